@@ -1,0 +1,37 @@
+# pelion_add_test(<name> LABEL <folder> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>]
+#                 [DBUS] [COMMAND_PREFIX <args...>])
+# One test executable, registered with CTest, labelled by folder. Every test runs offscreen with a fixed
+# zone, locale and font set and with its own settings and home folders, so no test sees the user's own.
+# DBUS runs the executable inside a private session bus.
+function(pelion_add_test name)
+  cmake_parse_arguments(T "DBUS" "LABEL" "SOURCES;LIBS;ENV;ARGS" ${ARGN})
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "pelion_add_test(${name}): LABEL is required")
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE PELION_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  if(T_DBUS)
+    add_test(NAME ${name} COMMAND dbus-run-session -- $<TARGET_FILE:${name}> ${T_ARGS})
+  else()
+    add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+  endif()
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home})
+  set(env
+    QT_QPA_PLATFORM=offscreen
+    QT_QPA_PLATFORMTHEME=
+    QT_ENABLE_HIGHDPI_SCALING=0
+    QT_SCALE_FACTOR=1
+    TZ=UTC
+    LANG=en_US.UTF-8
+    LC_ALL=
+    HOME=${home}
+    XDG_CONFIG_HOME=${home}/config
+    XDG_DATA_HOME=${home}/data
+    XDG_CACHE_HOME=${home}/cache
+    XDG_RUNTIME_DIR=${home}/runtime)
+  # Later entries win, so a test's own ENV overrides the defaults above.
+  list(APPEND env ${T_ENV})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
