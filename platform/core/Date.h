@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 #include <cmath>
@@ -49,3 +50,5 @@ public:
 private:
     double m_seconds = 0.0;
 };
+
+Q_DECLARE_METATYPE(Date)
