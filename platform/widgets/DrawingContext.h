@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/widgets/Color.h"
+
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+class BezierPath;
+class QPainter;
+
+// The current drawing context, the stand-in for Cocoa's current graphics context: it exists only while a
+// drawing pass runs (a DrawingContextScope makes one current) and holds the current fill and stroke
+// colours, which start black. Paths, named colours, text drawing and frameRect() go through it, so the
+// same drawing code can paint (PainterDrawingContext) or be recorded for tests (RecordingDrawingContext).
+// Single-threaded, like all drawing in the program.
+class DrawingContext
+{
+public:
+    DrawingContext() = default;
+    DrawingContext(const DrawingContext&) = delete;
+    DrawingContext& operator=(const DrawingContext&) = delete;
+    virtual ~DrawingContext();
+
+    // The context of the running drawing pass, or nullptr outside one.
+    static DrawingContext* current();
+
+    const Color& fillColor() const { return m_fillColor; }
+    const Color& strokeColor() const { return m_strokeColor; }
+    void setFillColor(const Color& color) { m_fillColor = color; }
+    void setStrokeColor(const Color& color) { m_strokeColor = color; }
+    void setColor(const Color& color) { m_fillColor = m_strokeColor = color; }
+
+    // Strokes in the stroke colour with the path's own line width, caps and joins.
+    virtual void strokePath(const BezierPath& path) = 0;
+    // Fills in the fill colour, non-zero winding.
+    virtual void fillPath(const BezierPath& path) = 0;
+    // Draws text whose first line box has its top-left corner at topLeft (see TextBlockLayout).
+    virtual void drawText(const QString& text, QPointF topLeft, const QFont& font, const Color& color) = 0;
+    // A frame one unit wide just inside rect, in the fill colour; an empty rect draws nothing.
+    virtual void frameRect(const QRectF& rect) = 0;
+
+private:
+    Color m_fillColor = Color::blackColor();
+    Color m_strokeColor = Color::blackColor();
+};
+
+// Makes a context current for its lifetime and restores the one before (passes may nest, for example
+// when a view renders another view into its own painter).
+class DrawingContextScope
+{
+public:
+    explicit DrawingContextScope(DrawingContext& context);
+    ~DrawingContextScope();
+    DrawingContextScope(const DrawingContextScope&) = delete;
+    DrawingContextScope& operator=(const DrawingContextScope&) = delete;
+
+private:
+    DrawingContext* m_previous;
+};
+
+// Paints into a QPainter, which must stay active while the context is used. Every operation antialiases
+// and leaves the painter's own state as it found it.
+class PainterDrawingContext : public DrawingContext
+{
+public:
+    explicit PainterDrawingContext(QPainter& painter) : m_painter(painter) {}
+
+    QPainter& painter() const { return m_painter; }
+
+    void strokePath(const BezierPath& path) override;
+    void fillPath(const BezierPath& path) override;
+    void drawText(const QString& text, QPointF topLeft, const QFont& font, const Color& color) override;
+    void frameRect(const QRectF& rect) override;
+
+private:
+    QPainter& m_painter;
+};
+
+// A painter context made current for the guard's lifetime: what a paint event or an export sets up.
+class PainterContextGuard
+{
+public:
+    explicit PainterContextGuard(QPainter& painter) : m_context(painter), m_scope(m_context) {}
+    PainterDrawingContext& context() { return m_context; }
+
+private:
+    PainterDrawingContext m_context;
+    DrawingContextScope m_scope;
+};
+
+// NSFrameRect: frames rect in the current context's colour; does nothing outside a drawing pass.
+void frameRect(const QRectF& rect);
