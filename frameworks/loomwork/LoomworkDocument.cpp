@@ -1,0 +1,221 @@
+#include "frameworks/loomwork/LoomworkDocument.h"
+
+#include "platform/widgets/Guarded.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaEnum>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int commandCount = 8;
+
+int indexOf(LoomworkDocument::Command command)
+{
+    return static_cast<int>(command);
+}
+
+} // namespace
+
+LoomworkDocument::LoomworkDocument(QObject* parent) : Document(parent)
+{
+    static_assert(sizeof(actions_) / sizeof(actions_[0]) == commandCount);
+    createCommandActions();
+}
+
+LoomworkDocument::~LoomworkDocument() = default;
+
+std::int64_t LoomworkDocument::currentExam() const
+{
+    return currentExam_;
+}
+
+void LoomworkDocument::setCurrentExam(std::int64_t index)
+{
+    currentExam_ = index;
+}
+
+bool LoomworkDocument::lookUpRequired() const
+{
+    return lookUpRequired_;
+}
+
+void LoomworkDocument::setLookUpRequired(bool required)
+{
+    lookUpRequired_ = required;
+}
+
+QAction* LoomworkDocument::commandAction(Command command) const
+{
+    return actions_[indexOf(command)];
+}
+
+void LoomworkDocument::createCommandActions()
+{
+    struct Entry
+    {
+        Command command;
+        QString text;
+        QKeySequence shortcut;
+    };
+    const Entry entries[] = {
+        {Command::AddExamination, tr("&Add Examination"), QKeySequence(tr("Ctrl+Shift+N"))},
+        {Command::DeleteExamination, tr("&Delete Examination"), QKeySequence(tr("Ctrl+Shift+D"))},
+        {Command::PreviousExamination, tr("&Previous Examination"), QKeySequence(tr("Ctrl+PgUp"))},
+        {Command::NextExamination, tr("Ne&xt Examination"), QKeySequence(tr("Ctrl+PgDown"))},
+        {Command::ShowNote, tr("Show &Note"), QKeySequence(tr("Ctrl+I"))},
+        {Command::SortByDate, tr("&Sort by Date"), QKeySequence(tr("Ctrl+Shift+R"))},
+        {Command::Export, tr("&Export\u2026"), QKeySequence(tr("Ctrl+Shift+E"))},
+        {Command::ExportBothGraphs, tr("Export &Both Graphs"), QKeySequence(tr("Ctrl+Alt+E"))},
+    };
+    for (const Entry& entry : entries) {
+        auto* action = new QAction(entry.text, this);
+        action->setShortcut(entry.shortcut);
+        action->setObjectName(QString::fromLatin1(QMetaEnum::fromType<Command>().valueToKey(indexOf(entry.command))));
+        const Command command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] { performCommand(command); });
+        actions_[indexOf(entry.command)] = action;
+    }
+}
+
+bool LoomworkDocument::performCommand(Command command)
+{
+    QString what = commandAction(command)->text().remove(QLatin1Char('&'));
+    if (what.endsWith(QChar(0x2026)))
+        what.chop(1);
+    return guarded(window(), tr("%1 failed.").arg(what), [&] { runCommand(command); });
+}
+
+bool LoomworkDocument::runCommand(Command command)
+{
+    bool changed = false;
+    synchronizeToData();
+    switch (command) {
+    case Command::AddExamination:
+        addExamination();
+        changed = true;
+        break;
+    case Command::DeleteExamination:
+        // The window always shows one examination, so the only one is never deleted.
+        if (lastExam() < 1)
+            break;
+        deleteCurrentExamination();
+        if (currentExam_ > lastExam())
+            currentExam_ = lastExam();
+        changed = true;
+        break;
+    case Command::PreviousExamination:
+        if (currentExam_ > 0)
+            --currentExam_;
+        break;
+    case Command::NextExamination:
+        if (currentExam_ < lastExam())
+            ++currentExam_;
+        break;
+    case Command::ShowNote:
+        doInfo();
+        break;
+    case Command::SortByDate: {
+        // Sorting changes the document only when it moved examinations; the file's bytes tell.
+        const QByteArray before = dataRepresentationOfType(fileType());
+        updateArrayOrder();
+        changed = dataRepresentationOfType(fileType()) != before;
+        break;
+    }
+    case Command::Export:
+        doExport(true);
+        break;
+    case Command::ExportBothGraphs:
+        autoExport();
+        break;
+    }
+    synchronizeFromData();
+    if (changed)
+        updateChangeCount(ChangeDone);
+    updateCommandEnabling();
+    return changed;
+}
+
+void LoomworkDocument::updateCommandEnabling()
+{
+    const std::int64_t last = lastExam();
+    commandAction(Command::DeleteExamination)->setEnabled(last >= 1);
+    commandAction(Command::PreviousExamination)->setEnabled(currentExam_ > 0);
+    commandAction(Command::NextExamination)->setEnabled(currentExam_ < last);
+}
+
+void LoomworkDocument::windowControllerDidLoadNib(QMainWindow* window)
+{
+    Document::windowControllerDidLoadNib(window);
+    if (window) {
+        examinationMenu_ = window->menuBar()->addMenu(tr("E&xamination"));
+        for (Command command : {Command::AddExamination, Command::DeleteExamination}) {
+            examinationMenu_->addAction(commandAction(command));
+        }
+        examinationMenu_->addSeparator();
+        for (Command command : {Command::PreviousExamination, Command::NextExamination, Command::ShowNote,
+                                Command::SortByDate}) {
+            examinationMenu_->addAction(commandAction(command));
+        }
+        examinationMenu_->addSeparator();
+        for (Command command : {Command::Export, Command::ExportBothGraphs}) {
+            examinationMenu_->addAction(commandAction(command));
+        }
+    }
+    // A document read from a file opens on its latest examination; a new one has no records yet.
+    if (!fileName().isEmpty())
+        currentExam_ = lastExam();
+}
+
+void LoomworkDocument::windowWillAppear(QMainWindow* window)
+{
+    Document::windowWillAppear(window);
+    // Typing into the common fields is a change of the document, although the records learn of it only
+    // at the next synchronizeToData.
+    for (QLineEdit* field : {referenceIDField, birthDateField, examDateField}) {
+        if (field)
+            connect(field, &QLineEdit::textEdited, this, [this] { updateChangeCount(ChangeDone); });
+    }
+    if (lookUpRequired_ && referenceIDField)
+        referenceIDField->setFocus(Qt::OtherFocusReason);
+    updateCommandEnabling();
+}
+
+void LoomworkDocument::updateDisplay()
+{
+    updateCommandEnabling();
+}
+
+void LoomworkDocument::doExport(bool) {}
+
+bool LoomworkDocument::shouldShowGraphHilite() const
+{
+    return true;
+}
+
+void LoomworkDocument::updateArrayOrder() {}
+
+void LoomworkDocument::setCurrentRecordFromClick(QPointF) {}
+
+void LoomworkDocument::autoExport() {}
+
+void LoomworkDocument::doInfo() {}
+
+void LoomworkDocument::documentWillSave()
+{
+    Document::documentWillSave();
+    if (window())
+        synchronizeToData();
+}
+
+void LoomworkDocument::documentDidRevert()
+{
+    Document::documentDidRevert();
+    currentExam_ = lastExam();
+    if (window())
+        synchronizeFromData();
+}

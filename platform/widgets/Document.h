@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QMainWindow;
+class QMenuBar;
+class DocumentController;
+
+// One document of a document-based application: its file name, its change count and its window. A
+// subclass supplies the content (dataRepresentationOfType / loadDataRepresentation) and builds the
+// window's contents. The DocumentController creates documents through the factory registered for their
+// type, owns them, and runs the file operations (new, open, save, revert, close); the document owns its
+// window and destroys it with itself.
+//
+// Order of events: the document is constructed; a document opened from a file gets
+// loadDataRepresentation BEFORE its window exists; then the controller builds the window:
+// loadWindowContents (the subclass's setupUi and outlets), windowControllerDidLoadNib, windowWillAppear,
+// then the window is shown.
+class Document : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ChangeType { ChangeDone, ChangeUndone, ChangeCleared };
+
+    explicit Document(QObject* parent = nullptr);
+    ~Document() override;
+
+    // The document's content as the bytes of its file. May throw; an exception refuses the save.
+    virtual QByteArray dataRepresentationOfType(const QString& type) = 0;
+    // Replaces the content with the file's bytes. May throw; an exception or false refuses the data, and
+    // a refusing document must leave its content as it was.
+    virtual bool loadDataRepresentation(const QByteArray& data, const QString& type) = 0;
+
+    // Name of the window's interface (the .ui form's name); informational, the window's object name.
+    virtual QString windowNibName() const;
+    // Builds the window's contents into the main window: the subclass runs its Ui::setupUi here and
+    // assigns its outlets. The base does nothing.
+    virtual void loadWindowContents(QMainWindow* window);
+    // Called once the window's contents exist and the outlets are assigned. Overrides call the base
+    // first.
+    virtual void windowControllerDidLoadNib(QMainWindow* window);
+
+    QMainWindow* window() const;
+    DocumentController* controller() const;
+    // The document type's name as registered with the controller.
+    QString fileType() const;
+    // The absolute path of the document's file; empty for a document that was never saved.
+    QString fileName() const;
+    // The file's name without folder, or "Untitled", "Untitled 2", ... for a document without a file.
+    QString displayName() const;
+    bool isDocumentEdited() const;
+    int changeCount() const;
+
+    // Done counts one change up, Undone one down, Cleared resets to unchanged (after saving).
+    void updateChangeCount(ChangeType change);
+
+public slots:
+    // The window's File menu commands; each goes through the controller.
+    void saveDocument();
+    void saveDocumentAs();
+    void revertDocumentToSaved();
+    void close();
+
+signals:
+    void documentEditedChanged(bool edited);
+    void fileNameChanged(const QString& fileName);
+
+protected:
+    // Called before the content is taken for saving, so that values still held by the window reach the
+    // content first.
+    virtual void documentWillSave();
+    // Called after a successful revert replaced the content, so that the window shows it again.
+    virtual void documentDidRevert();
+    // Called after windowControllerDidLoadNib, just before the window is first shown.
+    virtual void windowWillAppear(QMainWindow* window);
+
+private:
+    friend class DocumentController;
+
+    void updateWindowTitle();
+
+    DocumentController* controller_ = nullptr;
+    QPointer<QMainWindow> window_;
+    QString fileType_;
+    QString fileName_;
+    int untitledNumber_ = 0;
+    int changeCount_ = 0;
+};

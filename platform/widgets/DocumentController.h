@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/widgets/RecentDocuments.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class Document;
+class QAction;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+// A document type of the application: its name, the class of its documents and the factory that makes
+// one. The file extension is read from the user default named by extensionDefaultsKey each time it is
+// needed, so a value the user stored wins over the registered one.
+struct DocumentType
+{
+    QString name;
+    QString className;
+    std::function<Document*()> factory;
+    QString extensionDefaultsKey = QStringLiteral("DataFile Extension");
+};
+
+// The questions and dialogs of the document machinery. The controller asks through this interface so
+// that tests can answer in place of the user; the default shows QMessageBox and QFileDialog.
+class DocumentUserInterface
+{
+public:
+    enum class SaveChoice { Save, DontSave, Cancel };
+
+    virtual ~DocumentUserInterface();
+    // "Do you want to save the changes ..." for one document.
+    virtual SaveChoice askToSaveChanges(QWidget* parent, const QString& displayName);
+    virtual bool confirmRevert(QWidget* parent, const QString& displayName);
+    // Empty list when cancelled. filter is a QFileDialog name filter.
+    virtual QStringList chooseFilesToOpen(QWidget* parent, const QString& filter);
+    // Empty when cancelled.
+    virtual QString chooseSaveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter);
+    virtual void showError(QWidget* parent, const QString& title, const QString& message);
+};
+
+// Runs the document architecture: creates documents through their types' factories, owns the open
+// documents, builds and shows their windows, and carries out New, Open, Open Recent, Save, Save As,
+// Revert, Close and Quit. Saving is atomic; failed opens leave every document as it was. One controller
+// exists per application (sharedDocumentController), created by ApplicationMain or by a test.
+class DocumentController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentController(QObject* parent = nullptr);
+    ~DocumentController() override;
+
+    // The most recently created controller still alive.
+    static DocumentController* sharedDocumentController();
+
+    // The first registered type is the one New creates.
+    void registerDocumentType(const DocumentType& type);
+    QList<DocumentType> documentTypes() const;
+    // The extension (without dot) of a type's files; "pelion"-like value of its user default.
+    QString fileExtensionOfType(const QString& typeName) const;
+
+    // Replaces the prompts and dialogs; the controller owns it.
+    void setUserInterface(std::unique_ptr<DocumentUserInterface> ui);
+    DocumentUserInterface& userInterface() const;
+
+    QList<Document*> documents() const;
+    Document* documentForFileName(const QString& path) const;
+    RecentDocuments& recentDocuments();
+
+    // A new untitled document of the default type, its window shown; null when it failed (reported).
+    Document* newDocument();
+    // Opens the file, or brings its window to the front when it is open already. Null when the file could
+    // not be opened (reported; no window, no other document changed).
+    Document* openDocumentWithContentsOfFile(const QString& path);
+    // Asks for files and opens them.
+    void openDocument();
+
+    // Saves to the document's file, asking for one when it has none. True when saved.
+    bool saveDocument(Document* document);
+    bool saveDocumentAs(Document* document);
+    // Writes the document to path atomically; on failure reports why, leaves the file and the document's
+    // state as they were. Used by save and save as.
+    bool saveDocumentToFile(Document* document, const QString& path);
+    // Asks for confirmation, reads the file fully, and only then replaces the content.
+    bool revertDocumentToSaved(Document* document);
+    // Asks about unsaved changes (Save / Don't Save / Cancel). True when the document may close.
+    bool canCloseDocument(Document* document);
+    // Closes after canCloseDocument agreed. True when closed.
+    bool closeDocument(Document* document);
+    // Asks about every edited document; Cancel stops. On success closes all documents and quits the
+    // application. True when quitting.
+    bool quit();
+
+    // Application-wide actions shared by every document window (New, Open..., Quit).
+    QAction* newAction() const;
+    QAction* openAction() const;
+    QAction* quitAction() const;
+
+signals:
+    void documentAdded(Document* document);
+    void documentRemoved(Document* document);
+
+private:
+    friend class Document;
+
+    const DocumentType* typeForName(const QString& name) const;
+    const DocumentType* typeForFile(const QString& path) const;
+    QString openFilter() const;
+    Document* makeDocument(const DocumentType& type);
+    bool makeWindow(Document* document);
+    void installFileMenu(Document* document, QMainWindow* window);
+    void fillRecentMenu(QMenu* menu);
+    void removeDocument(Document* document);
+    int nextUntitledNumber() const;
+
+    QList<DocumentType> types_;
+    QList<QPointer<Document>> documents_;
+    std::unique_ptr<DocumentUserInterface> ui_;
+    RecentDocuments recent_;
+    QAction* newAction_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* quitAction_ = nullptr;
+};

@@ -1,0 +1,7 @@
+# The document architecture: documents, their controller, recent documents, guarded entry points and the
+# application main.
+target_sources(platform_widgets PRIVATE
+  Document.cpp Document.h
+  DocumentController.cpp DocumentController.h
+  RecentDocuments.cpp RecentDocuments.h
+  Guarded.cpp Guarded.h)
