@@ -1,0 +1,66 @@
+#pragma once
+
+#include "viewer/DCMTransferSyntax.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+class DCMAttribute;
+class DCMPixelDataAttribute;
+class DcmFileFormat;
+
+// A DICOM object (data set with file meta information) on DCMTK. Attributes are set by the viewer's
+// attribute names; values are checked against the tag's value representation and refused (false,
+// reason in errorString()) when they do not fit. Texts that are not ASCII make the object UTF-8
+// ("ISO_IR 192"). The object owns its DCMTK data set and its pixel data attribute.
+class DCMObject
+{
+public:
+    ~DCMObject();
+    DCMObject(const DCMObject&) = delete;
+    DCMObject& operator=(const DCMObject&) = delete;
+
+    // A new Secondary Capture Image object with bits allocated/stored = bitDepth (8 or 16),
+    // samplesPerPixel (1 to 4) and numberOfFrames (1 or more), carrying everything else a valid file
+    // needs: new "2.25." UIDs for SOP instance, study and series, ConversionType "WSD", Modality "OT"
+    // and the type 2 attributes (empty). nullptr for values outside those ranges.
+    static std::shared_ptr<DCMObject> secondaryCaptureObjectWithBitDepth(int bitDepth, int samplesPerPixel,
+                                                                        int numberOfFrames);
+    // Reads a DICOM file (pixel data is left on disk); nullptr and a reason in *error when DCMTK
+    // cannot read it.
+    static std::shared_ptr<DCMObject> objectWithContentsOfFile(const QString& path, QString* error = nullptr);
+
+    // Sets the attribute of that name to the values (one list entry per value). False, and nothing
+    // changed, for an unknown name or values the attribute cannot take.
+    bool setAttributeValues(const QVariantList& values, const QString& name);
+    // Sets an attribute built by the caller; a DCMPixelDataAttribute becomes the object's pixel data.
+    bool setAttribute(const std::shared_ptr<DCMAttribute>& attribute);
+
+    // The attribute's values as texts (integers and dates in their DICOM text form); an empty list
+    // when the object lacks it or the name is unknown.
+    QStringList attributeValuesWithName(const QString& name) const;
+    // The first of them, or an invalid QVariant.
+    QVariant attributeValueWithName(const QString& name) const;
+    std::shared_ptr<DCMPixelDataAttribute> pixelDataAttribute() const;
+
+    // Writes the object as a DICOM file (Part 10, with file meta information) in an uncompressed
+    // transfer syntax; quality is for compressed syntaxes and unused. atomically: the file is written
+    // under a hidden temporary name in the same folder and renamed over path only once complete, so
+    // readers see the old file or the whole new one. Otherwise path is written in place (and removed
+    // again when the write fails). False, with a reason in errorString(), on any failure.
+    bool writeToFile(const QString& path, const DCMTransferSyntax& transferSyntax, int quality,
+                     bool atomically);
+
+    QString errorString() const;
+
+    // The DCMTK object, for readers that need more than this class offers.
+    DcmFileFormat* dcmFileFormat() const;
+
+private:
+    DCMObject();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
