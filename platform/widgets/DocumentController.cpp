@@ -1,5 +1,6 @@
 #include "platform/widgets/DocumentController.h"
 
+#include "platform/core/UserDefaults.h"
 #include "platform/widgets/Document.h"
 #include "platform/widgets/Guarded.h"
 
@@ -16,25 +17,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <exception>
 
-#if __has_include("platform/core/UserDefaults.h")
-#include "platform/core/UserDefaults.h"
-#define PELION_HAVE_USER_DEFAULTS 1
-#endif
 
 namespace {
-
-QString userDefaultString(const QString& key)
-{
-#ifdef PELION_HAVE_USER_DEFAULTS
-    return UserDefaults::standardUserDefaults().stringForKey(key);
-#else
-    return QSettings().value(key).toString();
-#endif
-}
 
 QPointer<DocumentController>& sharedController()
 {
@@ -187,7 +174,7 @@ QString DocumentController::fileExtensionOfType(const QString& typeName) const
     const DocumentType* type = typeForName(typeName);
     if (!type || type->extensionDefaultsKey.isEmpty())
         return {};
-    QString extension = userDefaultString(type->extensionDefaultsKey).trimmed();
+    QString extension = UserDefaults::standardUserDefaults().stringForKey(type->extensionDefaultsKey).trimmed();
     if (extension.startsWith(QLatin1Char('.')))
         extension.remove(0, 1);
     return extension;

@@ -1,5 +1,7 @@
 #include "platform/widgets/Guarded.h"
 
+#include "platform/core/AssertionHandler.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -35,6 +37,12 @@ namespace detail {
 
 QString describeException(const std::exception& e)
 {
+    if (const auto* failure = dynamic_cast<const AssertionFailure*>(&e)) {
+        return QStringLiteral("Internal check failed in %1 (%2, line %3): %4")
+            .arg(failure->method(), failure->file())
+            .arg(failure->line())
+            .arg(failure->description());
+    }
     const QString text = QString::fromUtf8(e.what());
     return text.isEmpty() ? QStringLiteral("An internal error occurred.") : text;
 }

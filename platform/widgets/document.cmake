@@ -4,4 +4,5 @@ target_sources(platform_widgets PRIVATE
   Document.cpp Document.h
   DocumentController.cpp DocumentController.h
   RecentDocuments.cpp RecentDocuments.h
-  Guarded.cpp Guarded.h)
+  Guarded.cpp Guarded.h
+  ApplicationMain.cpp ApplicationMain.h)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/widgets/DocumentController.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// What the application declares about itself: its names, its document types and its main interface.
+struct ApplicationDescription
+{
+    QString organizationName;
+    QString applicationName;
+    QString applicationDisplayName;
+    // Reverse-DNS id; also the desktop file's and the icon's name.
+    QString desktopFileName;
+    QList<DocumentType> documentTypes;
+    // Base names of translation files ("pelion" → pelion_de.qm ...), looked up for the user's locale.
+    QStringList translations;
+    // Loads the main interface: creates its objects as children of owner. Once all exist, each that has
+    // an invokable awakeFromNib() receives it.
+    std::function<void(QObject* owner)> loadMainInterface;
+};
+
+// Declares the running program's description; the program does so before main runs.
+bool registerMainBundle(const ApplicationDescription& description);
+const ApplicationDescription& mainBundle();
+
+// Start-up after the application object exists: applies the names, installs translations, creates the
+// document controller with the document types, loads the main interface and sends awakeFromNib, and
+// opens the documents named at start. Destroying it closes the documents and the interface.
+class ApplicationLaunch
+{
+public:
+    explicit ApplicationLaunch(const ApplicationDescription& description);
+    ~ApplicationLaunch();
+    ApplicationLaunch(const ApplicationLaunch&) = delete;
+    ApplicationLaunch& operator=(const ApplicationLaunch&) = delete;
+
+    void loadMainInterface();
+    // Opens each file; when none was named, or none could be opened, one new untitled document.
+    void openStartupDocuments(const QStringList& files);
+
+    DocumentController* documentController() const;
+    QList<QObject*> mainInterfaceObjects() const;
+
+private:
+    ApplicationDescription description_;
+    std::unique_ptr<QObject> interfaceOwner_;
+    std::unique_ptr<DocumentController> controller_;
+};
+
+// The application main: creates the QApplication, runs the launch with the registered description and
+// the command line's files, and runs the event loop. Its result is the process's exit status.
+int ApplicationMain(int argc, char** argv);
