@@ -1,0 +1,179 @@
+#include "platform/core/BitmapImageRep.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kAllocationLimitBytes = qint64(BitmapImageRep::kAllocationLimitMiB) * 1024 * 1024;
+
+bool isGreyFormat(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+        return true;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8: {
+        // A palette is cheap to look at; only grey palettes make grey bitmaps.
+        const QList<QRgb> table = image.colorTable();
+        for (const QRgb c : table) {
+            if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))
+                return false;
+        }
+        return !table.isEmpty();
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<BitmapImageRep> BitmapImageRep::imageRepWithData(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return nullptr;
+    QByteArray source = data; // shares, does not copy
+    QBuffer buffer(&source);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return nullptr;
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kAllocationLimitMiB);
+    reader.setAutoTransform(false);
+    QImage image;
+    if (!reader.read(&image))
+        return nullptr;
+    return imageRepWithImage(std::move(image));
+}
+
+std::unique_ptr<BitmapImageRep> BitmapImageRep::imageRepWithImage(QImage image)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return nullptr;
+    // Checked before any conversion: the widest layout here takes 4 bytes a pixel.
+    if (qint64(image.width()) * image.height() * 4 > kAllocationLimitBytes)
+        return nullptr;
+
+    auto rep = std::unique_ptr<BitmapImageRep>(new BitmapImageRep);
+    const bool grey = isGreyFormat(image);
+    const bool alpha = image.hasAlphaChannel();
+    if (grey && alpha) {
+        // No QImage format holds grey and alpha in 8 bits each: build the two-sample rows here.
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        const int w = rgba.width();
+        const int h = rgba.height();
+        const int bytesPerRow = (2 * w + 3) & ~3;
+        QByteArray bytes(qsizetype(bytesPerRow) * h, '\0');
+        for (int y = 0; y < h; ++y) {
+            const uchar* in = rgba.constScanLine(y);
+            uchar* out = reinterpret_cast<uchar*>(bytes.data()) + qsizetype(y) * bytesPerRow;
+            for (int x = 0; x < w; ++x) {
+                out[2 * x] = in[4 * x];
+                out[2 * x + 1] = in[4 * x + 3];
+            }
+        }
+        rep->m_bytes = std::move(bytes);
+        rep->m_pixelsWide = w;
+        rep->m_pixelsHigh = h;
+        rep->m_samplesPerPixel = 2;
+        rep->m_bitsPerPixel = 16;
+        rep->m_bytesPerRow = bytesPerRow;
+        rep->m_hasAlpha = true;
+        rep->m_formatName = QStringLiteral("GreyAlpha88");
+        return rep;
+    }
+
+    QImage::Format target;
+    if (grey) {
+        target = QImage::Format_Grayscale8;
+        rep->m_samplesPerPixel = 1;
+        rep->m_bitsPerPixel = 8;
+        rep->m_formatName = QStringLiteral("Grayscale8");
+    } else if (alpha) {
+        target = QImage::Format_RGBA8888;
+        rep->m_samplesPerPixel = 4;
+        rep->m_bitsPerPixel = 32;
+        rep->m_hasAlpha = true;
+        rep->m_formatName = QStringLiteral("RGBA8888");
+    } else {
+        target = QImage::Format_RGBX8888;
+        rep->m_samplesPerPixel = 3;
+        rep->m_bitsPerPixel = 32;
+        rep->m_formatName = QStringLiteral("RGBX8888");
+    }
+    if (image.format() != target) {
+        // In place where Qt can (RGB32 to RGBX8888 is), so a large image is not held twice.
+        image.convertTo(target);
+        if (image.format() != target || image.isNull())
+            return nullptr;
+    }
+    rep->m_image = std::move(image);
+    rep->m_pixelsWide = rep->m_image.width();
+    rep->m_pixelsHigh = rep->m_image.height();
+    rep->m_bytesPerRow = int(rep->m_image.bytesPerLine());
+    return rep;
+}
+
+std::unique_ptr<BitmapImageRep> BitmapImageRep::imageRepWithBytes(QByteArray data, int pixelsWide,
+                                                                  int pixelsHigh, int samplesPerPixel,
+                                                                  int bitsPerPixel, int bytesPerRow,
+                                                                  bool isPlanar, bool hasAlpha)
+{
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || samplesPerPixel <= 0 || samplesPerPixel > 5 ||
+        bitsPerPixel <= 0 || bytesPerRow <= 0 || bitsPerPixel % 8 != 0)
+        return nullptr;
+    if (hasAlpha && samplesPerPixel < 2)
+        return nullptr;
+    const qint64 planes = isPlanar ? samplesPerPixel : 1;
+    // A planar pixel is one sample in each plane; a meshed one holds all of its samples.
+    const qint64 minimumBitsPerPixel = isPlanar ? 8 : 8 * qint64(samplesPerPixel);
+    if (bitsPerPixel < minimumBitsPerPixel)
+        return nullptr;
+    if (qint64(bytesPerRow) * 8 < qint64(pixelsWide) * bitsPerPixel)
+        return nullptr;
+    const qint64 needed = qint64(bytesPerRow) * pixelsHigh * planes;
+    if (needed > kAllocationLimitBytes || needed > std::numeric_limits<int>::max() || data.size() < needed)
+        return nullptr;
+    auto rep = std::unique_ptr<BitmapImageRep>(new BitmapImageRep);
+    rep->m_bytes = std::move(data);
+    rep->m_pixelsWide = pixelsWide;
+    rep->m_pixelsHigh = pixelsHigh;
+    rep->m_samplesPerPixel = samplesPerPixel;
+    rep->m_bitsPerPixel = bitsPerPixel;
+    rep->m_bytesPerRow = bytesPerRow;
+    rep->m_isPlanar = isPlanar;
+    rep->m_hasAlpha = hasAlpha;
+    rep->m_formatName = QStringLiteral("Raw");
+    return rep;
+}
+
+const uchar* BitmapImageRep::bitmapData() const
+{
+    if (!m_image.isNull())
+        return m_image.constBits();
+    return reinterpret_cast<const uchar*>(m_bytes.constData());
+}
+
+qsizetype BitmapImageRep::bitmapDataLength() const
+{
+    if (!m_image.isNull())
+        return m_image.sizeInBytes();
+    return qMin<qsizetype>(m_bytes.size(), qsizetype(m_bytesPerRow) * m_pixelsHigh * numberOfPlanes());
+}
+
+QString BitmapImageRep::description() const
+{
+    return QStringLiteral("BitmapImageRep %1x%2 Format=%3 SamplesPerPixel=%4 BitsPerSample=8 BitsPerPixel=%5 "
+                          "BytesPerRow=%6 Planar=%7 Alpha=%8")
+        .arg(m_pixelsWide)
+        .arg(m_pixelsHigh)
+        .arg(m_formatName)
+        .arg(m_samplesPerPixel)
+        .arg(m_bitsPerPixel)
+        .arg(m_bytesPerRow)
+        .arg(m_isPlanar ? QStringLiteral("YES") : QStringLiteral("NO"))
+        .arg(m_hasAlpha ? QStringLiteral("YES") : QStringLiteral("NO"));
+}
