@@ -91,6 +91,12 @@ std::shared_ptr<ViewerImage> ViewerImage::imageWithContentsOfFile(const QString&
         return nullptr;
     }
     DcmDataset* dataset = file.getDataset();
+    // Every stored DICOM object names its class; without one, the bytes merely happened to parse.
+    if (textValue(dataset, DCM_SOPClassUID).isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: not a DICOM object (no SOP Class UID)").arg(path);
+        return nullptr;
+    }
     // Texts are answered as Unicode; a character set DCMTK cannot convert leaves the bytes as they are.
     dataset->convertToUTF8();
 
