@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/core/Date.h"
+#include "platform/core/TypedStream.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+
+class Archiver;
+class Unarchiver;
 
 // One scored chest radiograph examination: a note, the exam date and the points of the five Brasfield
 // categories. Owns its note and date as values (a reader's copy never changes). The categories are
@@ -44,6 +48,15 @@ public:
     // Orders by exam date: -1 when this one is earlier, 0 when equal, +1 when later. An absent date
     // orders before every date (and equals another absent one), so sorting is total and deterministic.
     int compare(const BRRecord& other) const;
+
+    // The class as the document file records it: "BRRecord", version 0, a direct NSObject subclass.
+    static constexpr ArchiveClass kArchiveClass{"BRRecord", 0, &foundation::NSObject};
+    // Writes the note and the exam date as objects (nil when absent), then the five categories as "i"
+    // values, each its low 32 bits.
+    void encodeWithCoder(Archiver& coder) const;
+    // Reads what encodeWithCoder writes; the categories come back sign-extended from 32 bits. Throws
+    // ArchiveError when a member is of the wrong kind or a date is not finite.
+    static std::shared_ptr<BRRecord> initWithCoder(Unarchiver& coder);
 
 private:
     std::optional<QString> itsNote;

@@ -2,6 +2,7 @@
 
 #include "model/BRRecord.h"
 #include "platform/core/Date.h"
+#include "platform/core/TypedStream.h"
 
 #include <QList>
 #include <QString>
@@ -9,6 +10,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+
+class Archiver;
+class Unarchiver;
 
 // One patient: the identifier, the birth date and the examinations. Owns the list, which owns its
 // records through shared pointers: a record taken out of the list lives on for whoever still holds it.
@@ -42,6 +46,16 @@ public:
     void addBRRecord();
     // Removes the examination at index; those behind it move up. The index must be inside the list.
     void deleteBRRecord(std::int64_t index);
+
+    // The class as the document file records it: "PatientRecord", version 2, a direct NSObject subclass.
+    static constexpr ArchiveClass kArchiveClass{"PatientRecord", kClassVersion, &foundation::NSObject};
+    // Writes the reference text, the birth date (nil when absent) and the list (an NSMutableArray of
+    // BRRecord, each record written once and referenced when it occurs again).
+    void encodeWithCoder(Archiver& coder) const;
+    // Reads what encodeWithCoder writes, from a stream of any stored version; version 1 has one more
+    // "i" value after the list, read and discarded. The list is always a fresh growable list. Throws
+    // ArchiveError when a member is of the wrong kind.
+    static std::shared_ptr<PatientRecord> initWithCoder(Unarchiver& coder);
 
 private:
     std::optional<QString> m_referenceString;

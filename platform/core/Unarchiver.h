@@ -1,0 +1,139 @@
+#pragma once
+
+#include "platform/core/ArchiveError.h"
+#include "platform/core/TypedStream.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Reads a typedstream of either byte order, as the Mac's non-keyed unarchiver does, treating the bytes
+// as untrusted: anything malformed, cut short or hostile throws ArchiveError with the byte offset, and
+// no length is trusted beyond the bytes left, nesting is limited and nothing is decoded twice.
+//
+// Two ways to use it:
+// - as the coder handed to a class's decoder (decodeObject, decodeValueOfObjCType, versionForClassName),
+//   with the application's classes taught by registerClass;
+// - as a walker over any well-formed stream (decodeRemainingGroups), unknown classes included, whose
+//   contents are kept as generic groups.
+//
+// Owns a copy of the data (implicitly shared) and every object and class it has read; pointers it hands
+// out stay valid for its lifetime.
+class Unarchiver
+{
+public:
+    // Reads the header; throws ArchiveError when it is not a typedstream header.
+    explicit Unarchiver(QByteArray data);
+    Unarchiver(const Unarchiver&) = delete;
+    Unarchiver& operator=(const Unarchiver&) = delete;
+
+    typedstream::ByteOrder byteOrder() const { return m_bigEndian ? typedstream::ByteOrder::Big : typedstream::ByteOrder::Little; }
+    int streamerVersion() const { return 4; }
+    std::int64_t systemVersion() const { return m_systemVersion; }
+
+    // Teaches the reader class `name`: a new object whose most derived class is `name` is made by
+    // `init(*this)` (its initWithCoder:), which must return std::shared_ptr<T>; the object then holds it
+    // (ArchivedObject::customAs<T>()). Its end marker must follow what `init` read.
+    template <class T, class F> void registerClass(std::string name, F init)
+    {
+        m_decoders.emplace_back(std::move(name), [init = std::move(init)](Unarchiver& coder, ArchivedObject& object) {
+            std::shared_ptr<T> made = init(coder);
+            object.custom = std::move(made);
+            object.customType = &typeid(T);
+        });
+    }
+
+    // One "@" group: the object, nullptr for nil. A reference gives the object read before (which may
+    // still be incomplete when the reference points back into an object being read).
+    const ArchivedObject* decodeObject();
+    // One group of an integer type code: the value cut to the type's width, sign-extended for the signed
+    // codes, zero-extended for the unsigned ones ("Q" gives the bit pattern).
+    std::int64_t decodeValueOfObjCType(std::string_view type);
+    // One group of type "d" or "f".
+    double decodeReal(std::string_view type);
+    // The version the stream recorded for a class name (reads nothing from the stream).
+    std::optional<std::int64_t> versionForClassName(std::string_view name) const;
+    // Every class name with its version, in order of first appearance.
+    const std::vector<std::pair<std::string, std::int64_t>>& classVersions() const { return m_versions; }
+
+    // Reads every group left, of any types, until the end of the data. Fails when there is none at all.
+    std::vector<ArchivedGroup> decodeRemainingGroups();
+
+    bool atEnd() const { return m_p == m_end; }
+    qint64 offset() const { return m_p - m_begin; }
+    // Throws ArchiveError for `problem` at `offset` (the current offset by default).
+    [[noreturn]] void fail(const std::string& problem, qint64 offset = -2) const;
+
+private:
+    struct TypeNode
+    {
+        char code = 0;
+        std::int64_t count = 0;       // arrays
+        std::int64_t minBytes = 0;    // the fewest bytes a value of this type takes
+        std::vector<TypeNode> fields; // array element (one) or struct fields
+    };
+    struct ParsedType
+    {
+        std::vector<TypeNode> nodes;
+    };
+    struct Entry
+    {
+        enum class Kind : std::uint8_t { Class, CString, Object } kind;
+        int sharedString = -1; // CString: its contents
+        ArchivedClass* archivedClass = nullptr;
+        ArchivedObject* object = nullptr;
+    };
+    using Decoder = std::function<void(Unarchiver&, ArchivedObject&)>;
+
+    std::uint8_t peekByte() const;
+    std::uint8_t readByte();
+    std::int64_t readIntegerAfter(std::uint8_t head, qint64 at);
+    std::int64_t readInteger();
+    double readRealValue(bool isFloat);
+    // Returns nullopt for a nil string.
+    std::optional<std::string_view> readUnsharedString();
+    // Index into the shared-string table; -1 for nil.
+    int readSharedString();
+    std::string_view readTypeString(std::string_view expected);
+    int readCString();
+    const ArchivedClass* readClass();
+    const ArchivedObject* readObjectValue(bool* reference);
+    void readObjectContents(ArchivedObject& object);
+    void readGroupsUntilEnd(std::vector<ArchivedGroup>& into);
+    ArchivedGroup readGroup();
+    const ParsedType& parsedType(int sharedString, qint64 at);
+    void parseType(std::string_view text, std::size_t& pos, TypeNode& node, int depth, qint64 at);
+    void readValue(const TypeNode& type, ArchivedValue& value);
+    void expectEnd(const ArchivedObject& object);
+    void chargeValues(std::int64_t count);
+
+    class DepthGuard;
+
+    QByteArray m_data;
+    const std::uint8_t* m_begin = nullptr;
+    const std::uint8_t* m_p = nullptr;
+    const std::uint8_t* m_end = nullptr;
+    bool m_bigEndian = false;
+    std::int64_t m_systemVersion = 0;
+    int m_depth = 0;
+    // Values that take no bytes ("!", empty structs) are charged to a budget so they cannot multiply.
+    std::int64_t m_valueBudget = 0;
+
+    std::vector<std::string_view> m_strings;
+    std::vector<std::unique_ptr<ParsedType>> m_types; // by shared-string index, parsed on first use
+    std::vector<Entry> m_entries;
+    std::deque<ArchivedClass> m_classStore;
+    std::deque<ArchivedObject> m_objectStore;
+    std::vector<std::pair<std::string, std::int64_t>> m_versions;
+    std::vector<std::pair<std::string, Decoder>> m_decoders;
+    QStringDecoder m_utf8;
+};
