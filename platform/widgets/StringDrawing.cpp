@@ -61,6 +61,8 @@ TextBlockLayout::TextBlockLayout(const QString& text, const QFont& font)
     m_layout->beginLayout();
     double y = 0.0;
     for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+        // Without wrapping the width only has to hold the longest line.
+        line.setLineWidth(1.0e6);
         line.setLeadingIncluded(true);
         line.setPosition(QPointF(0.0, y));
         y += line.height();

@@ -1,0 +1,296 @@
+#include "DrawingTestSupport.h"
+#include "platform/widgets/BezierPath.h"
+#include "platform/widgets/Color.h"
+#include "platform/widgets/DrawingContext.h"
+
+#include <QPainter>
+#include <QtMath>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace DrawingTestSupport;
+
+Q_DECLARE_METATYPE(BezierPath)
+Q_DECLARE_METATYPE(Color)
+
+namespace {
+
+QImage paint(const std::function<void()>& draw, int width = 60, int height = 60)
+{
+    QImage image = whiteImage(width, height);
+    QPainter painter(&image);
+    PainterContextGuard guard(painter);
+    draw();
+    return image;
+}
+
+BezierPath line(std::initializer_list<QPointF> points, double width)
+{
+    BezierPath path;
+    bool first = true;
+    for (const QPointF& point : points) {
+        if (first)
+            path.moveToPoint(point);
+        else
+            path.lineToPoint(point);
+        first = false;
+    }
+    path.setLineWidth(width);
+    return path;
+}
+
+} // namespace
+
+// NSBezierPath's defaults and the painting they give, checked on pixels.
+class TestBezierPath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults();
+    void strokeCoverage_data();
+    void strokeCoverage();
+    void miterJoins_data();
+    void miterJoins();
+    void bevelledJoinLeavesNoGap();
+    void nonPositiveWidths();
+    void fillUsesNonZeroWinding();
+    void ovalFill();
+    void frameRectLiesInside_data();
+    void frameRectLiesInside();
+    void namedColours_data();
+    void namedColours();
+    void nothingHappensOutsideAPass();
+    void elementsKeepWhatWasAdded();
+};
+
+void TestBezierPath::defaults()
+{
+    const BezierPath path;
+    QCOMPARE(path.lineWidth(), 1.0);
+    QCOMPARE(path.lineCapStyle(), BezierPath::LineCap::Butt);
+    QCOMPARE(path.lineJoinStyle(), BezierPath::LineJoin::Miter);
+    QCOMPARE(path.miterLimit(), 10.0);
+    QVERIFY(path.isEmpty());
+    QVERIFY(!path.hasCurrentPoint());
+}
+
+void TestBezierPath::strokeCoverage_data()
+{
+    QTest::addColumn<BezierPath>("path");
+    QTest::addColumn<QRegion>("painted");
+
+    // Flat caps: the stroke covers exactly the span between the end points, nothing beyond.
+    QTest::newRow("horizontal 10..20, width 2") << line({{10, 50}, {20, 50}}, 2) << QRegion(10, 49, 10, 2);
+    QTest::newRow("vertical, width 4") << line({{30, 10}, {30, 40}}, 4) << QRegion(28, 10, 4, 30);
+    QTest::newRow("reversed direction") << line({{20, 50}, {10, 50}}, 2) << QRegion(10, 49, 10, 2);
+    BezierPath unitWidth = line({{10, 20.5}, {40, 20.5}}, 1);
+    QTest::newRow("default width 1") << unitWidth << QRegion(10, 20, 30, 1);
+    // A square cap would paint a 10 by 10 square here.
+    QTest::newRow("zero-length segment") << line({{30, 30}, {30, 30}}, 10) << QRegion();
+    QTest::newRow("zero-length segment then a line") << line({{10, 50}, {10, 50}, {20, 50}}, 2)
+                                                     << QRegion(10, 49, 10, 2);
+    QTest::newRow("repeated point inside a line") << line({{10, 50}, {15, 50}, {15, 50}, {20, 50}}, 2)
+                                                  << QRegion(10, 49, 10, 2);
+    QTest::newRow("two zero-length segments of one bar")
+        << line({{30, 40}, {30, 40}, {30, 40}}, 10) << QRegion();
+    BezierPath moveOnly;
+    moveOnly.moveToPoint({10, 10});
+    QTest::newRow("move only") << moveOnly << QRegion();
+}
+
+void TestBezierPath::strokeCoverage()
+{
+    QFETCH(BezierPath, path);
+    QFETCH(QRegion, painted);
+    const QImage image = paint([&]() {
+        Color::blackColor().set();
+        path.stroke();
+    });
+    const QString difference = compareCoverage(image, painted, Qt::black);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestBezierPath::miterJoins_data()
+{
+    QTest::addColumn<double>("angleDegrees");
+    QTest::addColumn<bool>("mitered");
+    // A miter is kept while 1 / sin(angle / 2) stays within the miter limit of 10, that is for angles
+    // down to about 11.5 degrees; below that the join is bevelled.
+    QTest::newRow("90 degrees") << 90.0 << true;
+    QTest::newRow("20 degrees") << 20.0 << true;
+    QTest::newRow("12 degrees, miter 9.6 widths") << 12.0 << true;
+    QTest::newRow("11 degrees, miter 10.4 widths") << 11.0 << false;
+    QTest::newRow("4 degrees") << 4.0 << false;
+}
+
+void TestBezierPath::miterJoins()
+{
+    QFETCH(double, angleDegrees);
+    QFETCH(bool, mitered);
+    const double width = 4.0;
+    const QPointF joint(150, 100);
+    const double angle = qDegreesToRadians(angleDegrees);
+    // Incoming along +x, outgoing back towards the left at `angle` from the incoming line.
+    const QPointF start = joint - QPointF(120, 0);
+    const QPointF end = joint + QPointF(-120 * std::cos(angle), -120 * std::sin(angle));
+    const QImage image = paint(
+        [&]() {
+            BezierPath path = line({start, joint, end}, width);
+            path.stroke();
+        },
+        220, 200);
+    // The miter tip lies on the bisector outside the corner, (width / 2) / sin(angle / 2) from the joint.
+    const QPointF outward(std::cos(angle / 2.0), std::sin(angle / 2.0));
+    const double tipDistance = (width / 2.0) / std::sin(angle / 2.0);
+    // Three quarters of the way to the tip: inside a miter, well outside a bevel (which reaches only
+    // (width / 2) * sin(angle / 2) from the joint) and outside a round join.
+    const QPointF probe = joint + outward * (0.75 * tipDistance);
+    const QPoint pixel(int(std::floor(probe.x())), int(std::floor(probe.y())));
+    const bool painted = image.pixel(pixel) != QColor(Qt::white).rgb();
+    QVERIFY2(painted == mitered, qPrintable(QStringLiteral("pixel (%1,%2) painted: %3")
+                                                .arg(pixel.x())
+                                                .arg(pixel.y())
+                                                .arg(painted)));
+}
+
+void TestBezierPath::bevelledJoinLeavesNoGap()
+{
+    // A right angle with a miter limit of 1.3 (its miter is 1.41 widths long) is bevelled: the corner is cut
+    // straight, (width / 2) * sin(45 degrees) = 3.5 units out from the joint along the bisector.
+    const QImage image = paint([]() {
+        BezierPath path = line({{10, 50}, {50, 50}, {50, 10}}, 10);
+        path.setMiterLimit(1.3);
+        path.stroke();
+    });
+    const QPointF outward(M_SQRT1_2, M_SQRT1_2);
+    const QPointF inBevel = QPointF(50, 50) + outward * 2.0;
+    const QPointF beyondBevel = QPointF(50, 50) + outward * 5.0;
+    QCOMPARE(QColor(image.pixel(inBevel.toPoint())), QColor(Qt::black));
+    QCOMPARE(QColor(image.pixel(beyondBevel.toPoint())), QColor(Qt::white));
+}
+
+void TestBezierPath::nonPositiveWidths()
+{
+    // Width 0 is the thinnest line the device shows: one pixel, not nothing and not the default width.
+    QImage image = paint([]() { line({{10, 20.5}, {40, 20.5}}, 0).stroke(); });
+    const QRect bounds = inkBounds(image);
+    QVERIFY(!bounds.isEmpty());
+    QVERIFY2(bounds.height() <= 2 && bounds.top() >= 19, qPrintable(QString::number(bounds.height())));
+
+    for (double width : {-1.0, -100.0, std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::infinity()}) {
+        image = paint([width]() { line({{10, 20}, {40, 20}}, width).stroke(); });
+        QVERIFY2(inkBounds(image).isEmpty(), qPrintable(QString::number(width)));
+    }
+}
+
+void TestBezierPath::fillUsesNonZeroWinding()
+{
+    // Two overlapping rectangles in one path: an even-odd fill would leave their overlap empty.
+    BezierPath path = BezierPath::bezierPathWithRect(QRectF(10, 10, 20, 20));
+    path.appendBezierPathWithRect(QRectF(20, 20, 20, 20));
+    const QImage image = paint([&]() {
+        Color::blueColor().set();
+        path.fill();
+    });
+    const QString difference =
+        compareCoverage(image, QRegion(10, 10, 20, 20) | QRegion(20, 20, 20, 20), Qt::blue);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestBezierPath::ovalFill()
+{
+    const QImage image = paint([]() {
+        Color::redColor().set();
+        BezierPath::bezierPathWithOvalInRect(QRectF(10, 10, 20, 20)).fill();
+    });
+    QCOMPARE(image.pixel(20, 20), QColor(Qt::red).rgb());
+    // The ellipse is inscribed in the rectangle: its corners stay empty and nothing lies outside it.
+    QCOMPARE(image.pixel(11, 11), QColor(Qt::white).rgb());
+    QCOMPARE(image.pixel(28, 28), QColor(Qt::white).rgb());
+    QCOMPARE(inkBounds(image), QRect(10, 10, 20, 20));
+}
+
+void TestBezierPath::frameRectLiesInside_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QRegion>("painted");
+    QTest::newRow("20 by 10") << QRectF(10, 10, 20, 10) << (QRegion(10, 10, 20, 10) - QRegion(11, 11, 18, 8));
+    QTest::newRow("2 by 2 is all frame") << QRectF(5, 5, 2, 2) << QRegion(5, 5, 2, 2);
+    QTest::newRow("empty") << QRectF(5, 5, 0, 10) << QRegion();
+}
+
+void TestBezierPath::frameRectLiesInside()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QRegion, painted);
+    const QImage image = paint([&]() {
+        Color::greenColor().set();
+        frameRect(rect);
+    });
+    const QString difference = compareCoverage(image, painted, Qt::green);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestBezierPath::namedColours_data()
+{
+    QTest::addColumn<Color>("color");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("black") << Color::blackColor() << QColor(0, 0, 0);
+    QTest::newRow("gray") << Color::grayColor() << QColor(128, 128, 128);
+    QTest::newRow("white") << Color::whiteColor() << QColor(255, 255, 255);
+    QTest::newRow("red") << Color::redColor() << QColor(255, 0, 0);
+    QTest::newRow("green") << Color::greenColor() << QColor(0, 255, 0);
+    QTest::newRow("blue") << Color::blueColor() << QColor(0, 0, 255);
+    QTest::newRow("orange") << Color::orangeColor() << QColor(255, 128, 0);
+    QTest::newRow("purple") << Color::purpleColor() << QColor(128, 0, 128);
+}
+
+void TestBezierPath::namedColours()
+{
+    QFETCH(Color, color);
+    QFETCH(QColor, expected);
+    QCOMPARE(color.alphaComponent(), 1.0);
+    // set() gives the colour to both the fill and the stroke.
+    const QImage image = paint([&]() {
+        Color::whiteColor().setFill();
+        Color::whiteColor().setStroke();
+        color.set();
+        BezierPath::bezierPathWithRect(QRectF(0, 0, 10, 10)).fill();
+        line({{20, 5}, {40, 5}}, 4).stroke();
+    });
+    QCOMPARE(QColor(image.pixel(5, 5)), expected);
+    QCOMPARE(QColor(image.pixel(30, 5)), expected);
+}
+
+void TestBezierPath::nothingHappensOutsideAPass()
+{
+    QVERIFY(DrawingContext::current() == nullptr);
+    Color::redColor().set();
+    line({{0, 0}, {10, 10}}, 1).stroke();
+    BezierPath::bezierPathWithRect(QRectF(0, 0, 1, 1)).fill();
+    frameRect(QRectF(0, 0, 5, 5));
+    // A new pass starts black whatever was set before it.
+    const QImage image = paint([]() { BezierPath::bezierPathWithRect(QRectF(0, 0, 10, 10)).fill(); });
+    QCOMPARE(QColor(image.pixel(5, 5)), QColor(Qt::black));
+}
+
+void TestBezierPath::elementsKeepWhatWasAdded()
+{
+    BezierPath path;
+    path.lineToPoint({1, 2}); // no current point: starts a subpath
+    path.lineToPoint({3, 4});
+    path.moveToPoint({std::numeric_limits<double>::quiet_NaN(), 0}); // ignored
+    path.appendBezierPathWithOvalInRect(QRectF(30, 30, -10, -10));
+    using T = BezierPath::Element::Type;
+    const QList<BezierPath::Element> expected{
+        {T::MoveTo, {1, 2}, {}}, {T::LineTo, {3, 4}, {}}, {T::Oval, {}, QRectF(20, 20, 10, 10)}};
+    QCOMPARE(path.elements(), expected);
+    QCOMPARE(path.points(), (QList<QPointF>{{1, 2}, {3, 4}}));
+}
+
+QTEST_MAIN(TestBezierPath)
+#include "tst_BezierPath.moc"

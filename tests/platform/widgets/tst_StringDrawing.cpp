@@ -1,0 +1,161 @@
+#include "DrawingTestSupport.h"
+#include "platform/widgets/DrawingContext.h"
+#include "platform/widgets/StringDrawing.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace DrawingTestSupport;
+
+// Text drawn the way Cocoa draws a string at a point in a flipped view.
+class TestStringDrawing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tabStopsEvery28Units_data();
+    void tabStopsEvery28Units();
+    void lineBreaks_data();
+    void lineBreaks();
+    void pointIsTopLeftOfFirstLineBox_data();
+    void pointIsTopLeftOfFirstLineBox();
+    void labelFontIsSizedInViewUnits();
+    void attributesDefaultToBlackSystemFont();
+
+private:
+    QFont m_font;
+};
+
+void TestStringDrawing::initTestCase()
+{
+    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    m_font = Font::labelFontOfSize(12);
+    QCOMPARE(QFontInfo(m_font).family(), QStringLiteral("DejaVu Sans"));
+}
+
+void TestStringDrawing::tabStopsEvery28Units_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("before"); // text whose width decides the tab stop, empty for none
+    QTest::addColumn<int>("tabsBefore");
+
+    QTest::newRow("leading tab") << QStringLiteral("\tX") << 1 << QString() << 1;
+    QTest::newRow("after a short label") << QStringLiteral("ab\tX") << 3 << QStringLiteral("ab") << 0;
+    QTest::newRow("second tab") << QStringLiteral("ab\tc\tX") << 5 << QString() << 2;
+    QTest::newRow("label wider than one stop")
+        << QStringLiteral("Brasfield score\tX") << 16 << QStringLiteral("Brasfield score") << 0;
+    QTest::newRow("tabs restart on the next line") << QStringLiteral("abcdefghijklmnop\r\tX") << 18 << QString()
+                                                   << 1;
+}
+
+void TestStringDrawing::tabStopsEvery28Units()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QFETCH(QString, before);
+    QFETCH(int, tabsBefore);
+    const TextBlockLayout layout(text, m_font);
+    // The stop after `before` is the first multiple of 28 beyond its width; otherwise count stops.
+    const double expected = before.isEmpty()
+                                ? 28.0 * tabsBefore
+                                : 28.0 * (std::floor(QFontMetricsF(m_font).horizontalAdvance(before) / 28.0) + 1);
+    QCOMPARE(layout.xForCharacter(index), expected);
+}
+
+void TestStringDrawing::lineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("carriage return") << QStringLiteral("Notes:\rcough") << QStringList{"Notes:", "cough"};
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringList{"a", "b"};
+    QTest::newRow("CR LF is one break") << QStringLiteral("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("empty line between") << QStringLiteral("a\r\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("trailing break") << QStringLiteral("a\r") << QStringList{"a", ""};
+    QTest::newRow("one line") << QStringLiteral("a\tb") << QStringList{"a\tb"};
+}
+
+void TestStringDrawing::lineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    const TextBlockLayout layout(text, m_font);
+    const QString laidOut = TextBlockLayout::normalizedText(text);
+    QCOMPARE(layout.lineCount(), lines.size());
+    const double lineHeight = layout.lineRect(0).height();
+    QVERIFY(lineHeight >= QFontMetricsF(m_font).height());
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = laidOut.mid(layout.lineTextStart(i), layout.lineTextLength(i));
+        line.remove(QChar::LineSeparator);
+        QCOMPARE(line, lines.at(i));
+        QCOMPARE(layout.lineRect(i).top(), i * lineHeight);
+        QCOMPARE(layout.lineRect(i).left(), 0.0);
+    }
+    QCOMPARE(layout.size().height(), lines.size() * lineHeight);
+}
+
+void TestStringDrawing::pointIsTopLeftOfFirstLineBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("inkLeft");   // where the ink starts, relative to the point
+    QTest::addColumn<int>("inkLineIndex"); // the line that holds all the ink
+    QTest::newRow("plain") << QStringLiteral("H") << 0.0 << 0;
+    QTest::newRow("after a tab") << QStringLiteral("\tH") << 28.0 << 0;
+    QTest::newRow("second line") << QStringLiteral("\rH") << 0.0 << 1;
+}
+
+void TestStringDrawing::pointIsTopLeftOfFirstLineBox()
+{
+    QFETCH(QString, text);
+    QFETCH(double, inkLeft);
+    QFETCH(int, inkLineIndex);
+    const QPointF point(20, 30);
+    const QFont font = Font::labelFontOfSize(20);
+    QImage image = whiteImage(120, 120);
+    {
+        QPainter painter(&image);
+        PainterContextGuard guard(painter);
+        drawAtPoint(text, point, {font, Color::blackColor()});
+    }
+    const QRect ink = inkBounds(image);
+    QVERIFY(!ink.isEmpty());
+    const QFontMetricsF metrics(font);
+    const double lineTop = point.y() + inkLineIndex * TextBlockLayout(text, font).lineRect(0).height();
+    // The capital's top lies below the line box's top by about ascent minus cap height; drawn at the
+    // baseline instead, all of its ink would lie above the point.
+    QVERIFY2(ink.top() >= lineTop && ink.top() <= lineTop + metrics.ascent() - metrics.capHeight() + 2,
+             qPrintable(QStringLiteral("ink top %1, line top %2").arg(ink.top()).arg(lineTop)));
+    QVERIFY(ink.bottom() <= lineTop + metrics.ascent() + 1);
+    QVERIFY2(ink.left() >= point.x() + inkLeft && ink.left() <= point.x() + inkLeft + 4,
+             qPrintable(QStringLiteral("ink left %1").arg(ink.left())));
+}
+
+void TestStringDrawing::labelFontIsSizedInViewUnits()
+{
+    const QFont font = Font::labelFontOfSize(9);
+    QCOMPARE(font.pixelSize(), 9);
+    QCOMPARE(font.family(), QGuiApplication::font().family());
+    // Size 0 is the default size, never a font Qt refuses.
+    QCOMPARE(Font::labelFontOfSize(0).pixelSize(), 12);
+    QCOMPARE(Font::labelFontOfSize(-3).pixelSize(), 12);
+}
+
+void TestStringDrawing::attributesDefaultToBlackSystemFont()
+{
+    const TextAttributes none;
+    QCOMPARE(none.resolvedColor(), Color::blackColor());
+    QCOMPARE(none.resolvedFont().pixelSize(), 12);
+    const TextAttributes given{Font::labelFontOfSize(9), Color::redColor()};
+    QCOMPARE(given.resolvedColor(), Color::redColor());
+    QCOMPARE(given.resolvedFont().pixelSize(), 9);
+    const TextBlockLayout twoLines(QStringLiteral("a\rb"), Font::labelFontOfSize(9));
+    QCOMPARE(sizeWithAttributes(QStringLiteral("a\rb"), given), twoLines.size());
+}
+
+QTEST_MAIN(TestStringDrawing)
+#include "tst_StringDrawing.moc"
