@@ -168,6 +168,16 @@ QString DateFormatter::stringFromDate(Date date) const
     return fromUnicode(text);
 }
 
+// 15 March 2001 at local noon, in the display style.
+QString DateFormatter::example() const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m_localGregorian->clear();
+    m_localGregorian->set(2001, UCAL_MARCH, 15, 12, 0);
+    const UDate moment = m_localGregorian->getTime(status);
+    return U_SUCCESS(status) ? stringFromDate(Date::fromTimeIntervalSince1970(moment / 1000.0)) : m_pattern;
+}
+
 QString DateFormatter::lastError() const
 {
     return m_lastError;
@@ -234,14 +244,23 @@ std::optional<Date> DateFormatter::dateFromString(const QString& text) const
         const QRegularExpressionMatch match = typed.match(trimmed);
         if (match.hasMatch()) {
             shapeMatched = true;
-            day = parseWhole(*m_lenient, m_prefix + match.captured(1) + m_firstSeparator + match.captured(2) +
-                                             m_secondSeparator + match.captured(3) + m_suffix);
+            // ICU refuses one digit for a two-letter field ("1.3.2001" against "dd.MM.yy"); two digits
+            // read for either width.
+            auto twoDigits = [](const QString& number) {
+                if (number.size() != 1)
+                    return number;
+                // A zero of the same digits (Arabic-Indic stay Arabic-Indic).
+                const QChar zero(number.at(0).unicode() - number.at(0).digitValue());
+                return zero + number;
+            };
+            day = parseWhole(*m_lenient, m_prefix + twoDigits(match.captured(1)) + m_firstSeparator +
+                                             twoDigits(match.captured(2)) + m_secondSeparator + match.captured(3) +
+                                             m_suffix);
         }
     }
 
     if (!day) {
-        m_lastError = shapeMatched ? tr("There is no such day.")
-                                   : tr("Not a date. Type it like %1.").arg(stringFromDate(Date(6652800.0)));
+        m_lastError = shapeMatched ? tr("There is no such day.") : tr("Not a date (for example %1).").arg(example());
         return std::nullopt;
     }
     if (day->year < kFirstYear || day->year > kLastYear) {

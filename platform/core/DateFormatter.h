@@ -46,6 +46,7 @@ public:
 private:
     DateFormatter();
     bool init(const QLocale& locale);
+    QString example() const;
 
     std::unique_ptr<icu::DateFormat> m_display;     // default zone: formatting
     std::unique_ptr<icu::DateFormat> m_strict;      // UTC, not lenient: the short style itself

@@ -26,8 +26,7 @@ std::unique_ptr<icu::Calendar> makeCalendar()
     return calendar;
 }
 
-// fieldDifference from `from`, leaving the calendar advanced by the result (as ICU does) so that a
-// second, smaller field counts what is left over.
+// fieldDifference from the calendar's current time to `to` (it leaves the calendar moved on).
 bool difference(icu::Calendar& calendar, double to, UCalendarDateFields field, std::int64_t* out)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -201,14 +200,12 @@ std::int64_t GregorianCalendar::monthsBetween(Date from, Date to) const
 
 GregorianCalendar::YearsMonths GregorianCalendar::yearsAndMonthsBetween(Date from, Date to) const
 {
-    YearsMonths result;
-    // Years first, then months on the same calendar without setting it back: fieldDifference left it
-    // at from + years, so the months are the ones left over.
-    if (!m_calendar || !setStart(*m_calendar, from, to) ||
-        !difference(*m_calendar, toUDate(to), UCAL_YEAR, &result.years) ||
-        !difference(*m_calendar, toUDate(to), UCAL_MONTH, &result.months))
-        return {};
-    return result;
+    // The whole months split into years and the months left over. This equals asking for years and
+    // then months on the same calendar, except from a 29 February: there the years step lands on a
+    // pinned 28 February and the months step then counts up to 12 ("3y 12m" on the day before the
+    // fourth birthday); the split gives 3y 11m, in step with the month count the graphs use.
+    const std::int64_t months = monthsBetween(from, to);
+    return YearsMonths{months / 12, months % 12};
 }
 
 std::int64_t GregorianCalendar::wholeMonthsBetween(Date from, Date to)

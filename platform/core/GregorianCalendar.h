@@ -36,8 +36,8 @@ public:
         std::int64_t months = 0;
         bool operator==(const YearsMonths&) const = default;
     };
-    // Whole years, then the whole months left over, on the same calendar: 2001-03-15 -> 2008-06-20 is
-    // {7, 3}; a negative span gives negative parts ({-1, -2}).
+    // Whole years and the whole months left over (-11..11), both with the sign of the span:
+    // 2001-03-15 -> 2008-06-20 is {7, 3}, 2008-06-20 -> 2007-04-20 is {-1, -2}.
     YearsMonths yearsAndMonthsBetween(Date from, Date to) const;
 
     // The same count as monthsBetween, worked out from the broken-down fields of the two dates instead
