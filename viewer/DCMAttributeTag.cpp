@@ -113,7 +113,8 @@ QString DCMAttributeTag::vr() const
     case EVR_UNKNOWN:
     case EVR_UNKNOWN2B:
         return {};
-    case EVR_ox: // Pixel Data: OB for 8-bit samples, which is what the viewer writes
+    case EVR_ox:
+    case EVR_px: // Pixel Data: OB for 8-bit samples, which is what the viewer writes
         return QStringLiteral("OB");
     case EVR_xs:
         return QStringLiteral("US");

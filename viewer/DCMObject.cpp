@@ -214,11 +214,11 @@ std::shared_ptr<DCMObject> DCMObject::secondaryCaptureObjectWithBitDepth(int bit
     text(DCM_SeriesInstanceUID, newUid());
     text(DCM_Modality, QStringLiteral("OT"));
     text(DCM_ConversionType, QStringLiteral("WSD"));
-    // Type 2: present, empty until someone knows better. Laterality is left out: it belongs only to
-    // images of a paired body part, and an empty one claims the side is unknown.
+    // Type 2 (and Laterality, type 2C, which validators expect here): present, empty until someone
+    // knows better.
     for (const DcmTagKey& key :
          {DCM_PatientName, DCM_PatientID, DCM_PatientBirthDate, DCM_PatientSex, DCM_StudyDate, DCM_StudyTime,
-          DCM_ReferringPhysicianName, DCM_StudyID, DCM_AccessionNumber, DCM_PatientOrientation})
+          DCM_ReferringPhysicianName, DCM_StudyID, DCM_AccessionNumber, DCM_PatientOrientation, DCM_Laterality})
         dataset->insertEmptyElement(key);
     // A new series of its own, holding this one image.
     text(DCM_SeriesNumber, QStringLiteral("1"));
