@@ -1,0 +1,90 @@
+#pragma once
+
+#include "frameworks/mintleaf/MLPrimitiveGraphView.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+class DrawingContext;
+class LoomworkDocument;
+class QPainter;
+
+// The toolkit's graph view: a graph frame (axes with ticks at the minor intervals and whole-number
+// labels, the x and y titles, the reference caption) over the axis ranges of MLPrimitiveGraphView, the
+// mapping between graph points (x in years, y in score points, y up) and view points (Qt's, origin
+// top-left), and marks. Subclasses draw their series in drawGraph() after calling the base. Every
+// drawing pass goes through the current drawing context, so the same drawGraph() paints on screen, into
+// a printer or a PDF, or is recorded by a test. A click is turned into a graph point and handed to the
+// owning document, which the view refers to without owning.
+class LoomworkGraphView : public MLPrimitiveGraphView
+{
+    Q_OBJECT
+
+public:
+    // Plot area margins in view units, measured from the view's edges. Axis lines fall on half units so
+    // one-unit lines stay sharp on screen.
+    static constexpr double kLeftMargin = 40.5;
+    static constexpr double kRightMargin = 16.0;
+    static constexpr double kTopMargin = 28.0;
+    static constexpr double kBottomMargin = 40.5;
+    // Diameter of mark style 1 (a filled circle) and style 2 (a filled square).
+    static constexpr double kMarkSize = 5.0;
+
+    explicit LoomworkGraphView(QWidget* parent = nullptr);
+    ~LoomworkGraphView() override;
+
+    LoomworkDocument* owningDocument() const;
+    // Connected once by the window that holds the view, before its first drawing pass.
+    void setOwningDocument(LoomworkDocument* document);
+
+    QString xTitle() const { return m_xTitle; }
+    void setXTitle(const QString& title);
+    QString yTitle() const { return m_yTitle; }
+    void setYTitle(const QString& title);
+    QString referenceTitle() const { return m_referenceTitle; }
+    void setReferenceTitle(const QString& title);
+    double minorXInterval() const { return m_minorXInterval; }
+    void setMinorXInterval(double interval);
+    double minorYInterval() const { return m_minorYInterval; }
+    void setMinorYInterval(double interval);
+
+    // Draws the frame. Overrides call the base first, then draw their series; called only inside a
+    // drawing pass (paintEvent, renderInto, drawInContext).
+    virtual void drawGraph();
+
+    // The plot area of a view of this size: the rectangle that the axis ranges map to. Never narrower or
+    // lower than one unit, however small the view.
+    static QRectF plotAreaForSize(const QSizeF& size);
+    QRectF plotArea() const;
+    // Graph point → view point. An empty range (minX == maxX, minY == maxY) or a non-finite one maps as
+    // if it were one unit wide, so nothing divides by zero.
+    QPointF pointForXY(double x, double y) const;
+    // View point → graph point, the inverse of pointForXY (used for clicks).
+    QPointF graphPointForViewPoint(QPointF viewPoint) const;
+    // A mark at a graph point in the current fill colour: style 1 a filled circle, style 2 a filled square,
+    // both kMarkSize across; other styles draw nothing.
+    void plotMark(int style, double x, double y);
+
+    // One drawing pass into the given context (a test records the view's drawing this way). False when
+    // the drawing threw; the failure is reported as for a paint event.
+    bool drawInContext(DrawingContext& context);
+    // Draws the whole graph into an active painter: the view's own rectangle, scaled uniformly to fit
+    // target and placed at its top-left, clipped to it. For export and printing.
+    void renderInto(QPainter& painter, const QRectF& target);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void drawAxes(const QRectF& area);
+
+    QPointer<LoomworkDocument> m_owningDocument;
+    QString m_xTitle;
+    QString m_yTitle;
+    QString m_referenceTitle;
+    double m_minorXInterval = 1.0;
+    double m_minorYInterval = 1.0;
+};
