@@ -16,6 +16,8 @@ namespace {
 // program's patients.
 constexpr int32_t kFirstYear = 1000;
 constexpr int32_t kLastYear = 9999;
+// No date is written in more characters; ICU's parsing grows faster than linearly with long numbers.
+constexpr qsizetype kLongestText = 64;
 
 icu::UnicodeString toUnicode(const QString& text)
 {
@@ -161,7 +163,8 @@ QString DateFormatter::pattern() const
 
 QString DateFormatter::stringFromDate(Date date) const
 {
-    if (!date.isFinite())
+    // Beyond about 5.8 million years ICU would show a pinned, wrong day.
+    if (!date.isFinite() || std::fabs(date.timeIntervalSince1970()) > 1.8e14)
         return {};
     icu::UnicodeString text;
     m_display->format(date.timeIntervalSince1970() * 1000.0, text);
@@ -189,6 +192,10 @@ std::optional<Date> DateFormatter::dateFromString(const QString& text) const
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         m_lastError = tr("Enter a date.");
+        return std::nullopt;
+    }
+    if (trimmed.size() > kLongestText) {
+        m_lastError = tr("Not a date (for example %1).").arg(example());
         return std::nullopt;
     }
 

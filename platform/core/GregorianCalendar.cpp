@@ -16,6 +16,12 @@ double toUDate(Date date)
     return date.timeIntervalSince1970() * 1000.0;
 }
 
+// ICU's calendars cover about 5.8 million years either side of 1970 and silently pin moments beyond.
+bool inCalendarRange(Date date)
+{
+    return date.isFinite() && std::fabs(date.timeIntervalSince1970()) <= 1.8e14;
+}
+
 std::unique_ptr<icu::Calendar> makeCalendar()
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -39,7 +45,7 @@ bool difference(icu::Calendar& calendar, double to, UCalendarDateFields field, s
 
 bool setStart(icu::Calendar& calendar, Date from, Date to)
 {
-    if (!from.isFinite() || !to.isFinite())
+    if (!inCalendarRange(from) || !inCalendarRange(to))
         return false;
     UErrorCode status = U_ZERO_ERROR;
     calendar.setTime(toUDate(from), status);
@@ -210,7 +216,7 @@ GregorianCalendar::YearsMonths GregorianCalendar::yearsAndMonthsBetween(Date fro
 
 std::int64_t GregorianCalendar::wholeMonthsBetween(Date from, Date to)
 {
-    if (!from.isFinite() || !to.isFinite())
+    if (!inCalendarRange(from) || !inCalendarRange(to))
         return 0;
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
     std::int64_t months = 0;

@@ -27,7 +27,7 @@ public:
     bool isValid() const;
 
     // Whole months from -> to (ICU fieldDifference in months); negative when to is before from.
-    // 0 when either date is not finite or lies outside ICU's range.
+    // 0 when either date is not finite or lies outside ICU's range (about 5.8 million years from 1970).
     std::int64_t monthsBetween(Date from, Date to) const;
 
     struct YearsMonths

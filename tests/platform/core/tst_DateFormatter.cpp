@@ -19,7 +19,7 @@ private slots:
     void ownTextReadsBackToTheSameDay();
     void typedText_data();
     void typedText();
-    void nonFiniteDateFormatsEmpty();
+    void datesOutsideTheCalendarFormatEmpty();
     void usersLocaleByDefault();
 };
 
@@ -114,10 +114,11 @@ void TestDateFormatter::ownTextReadsBackToTheSameDay()
     const std::optional<Date> read = formatter->dateFromString(text);
     QVERIFY2(read, qPrintable(text + QStringLiteral(": ") + formatter->lastError()));
     QVERIFY(formatter->lastError().isEmpty());
-    // The first moment of that very day: same text, not after noon, less than a day before it.
+    // The first moment of that very day: same text, not after noon, at most 13 hours before it (a day
+    // that ends daylight-saving time has a long morning).
     QCOMPARE(formatter->stringFromDate(*read), text);
     QVERIFY(*read <= noon);
-    QVERIFY(noon.timeIntervalSinceReferenceDate() - read->timeIntervalSinceReferenceDate() <= 12 * 3600);
+    QVERIFY(noon.timeIntervalSinceReferenceDate() - read->timeIntervalSinceReferenceDate() <= 13 * 3600);
     const Date midnight = qtMidnight(year, month, day);
     if (QDateTime(QDate(year, month, day), QTime(0, 0), Qt::LocalTime).isValid())
         QCOMPARE(read->toIsoString(), midnight.toIsoString());
@@ -219,12 +220,13 @@ void TestDateFormatter::typedText()
     QCOMPARE(read->toIsoString(), qtMidnight(expected.year(), expected.month(), expected.day()).toIsoString());
 }
 
-void TestDateFormatter::nonFiniteDateFormatsEmpty()
+void TestDateFormatter::datesOutsideTheCalendarFormatEmpty()
 {
     const auto formatter = formatterFor("en_US");
     QVERIFY(formatter);
-    QVERIFY(formatter->stringFromDate(Date(std::numeric_limits<double>::quiet_NaN())).isEmpty());
-    QVERIFY(formatter->stringFromDate(Date(std::numeric_limits<double>::infinity())).isEmpty());
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e20,
+                       -1.0e20})
+        QVERIFY2(formatter->stringFromDate(Date(bad)).isEmpty(), qPrintable(QString::number(bad)));
 }
 
 void TestDateFormatter::usersLocaleByDefault()

@@ -18,7 +18,7 @@ private slots:
     void initTestCase();
     void differences_data();
     void differences();
-    void nonFiniteDatesGiveZero();
+    void datesOutsideTheCalendarGiveZero();
     void cheapCountEqualsFieldDifferenceAroundZoneChanges();
     void cheapCountEqualsFieldDifferenceOnRandomSpans();
 };
@@ -128,12 +128,13 @@ void TestGregorianCalendar::differences()
     QCOMPARE(calendar.yearsAndMonthsBetween(from, to), span);
 }
 
-void TestGregorianCalendar::nonFiniteDatesGiveZero()
+void TestGregorianCalendar::datesOutsideTheCalendarGiveZero()
 {
     const GregorianCalendar calendar;
     const Date finite = local(2001, 3, 15);
+    // Not finite, or so far away that ICU would pin them to its last day and count to that.
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                       -std::numeric_limits<double>::infinity()}) {
+                       -std::numeric_limits<double>::infinity(), 1.0e20, -1.0e20}) {
         QCOMPARE(calendar.monthsBetween(finite, Date(bad)), 0);
         QCOMPARE(calendar.monthsBetween(Date(bad), finite), 0);
         QCOMPARE(GregorianCalendar::wholeMonthsBetween(Date(bad), finite), 0);
