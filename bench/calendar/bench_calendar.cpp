@@ -2,10 +2,8 @@
 #include "platform/core/GregorianCalendar.h"
 
 #include <benchmark/benchmark.h>
-
-#include <unicode/timezone.h>
-
 #include <memory>
+#include <unicode/timezone.h>
 #include <vector>
 
 namespace {

@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-
+#include <cmath>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-
-#include <cmath>
 
 namespace {
 
@@ -21,7 +19,8 @@ constexpr qsizetype kLongestText = 64;
 
 icu::UnicodeString toUnicode(const QString& text)
 {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
 }
 
 QString fromUnicode(const icu::UnicodeString& text)
@@ -212,8 +211,8 @@ std::optional<Date> DateFormatter::dateFromString(const QString& text) const
             return std::nullopt;
         UErrorCode status = U_ZERO_ERROR;
         m_utcGregorian->setTime(moment, status);
-        const Day day{m_utcGregorian->get(UCAL_EXTENDED_YEAR, status), m_utcGregorian->get(UCAL_MONTH, status),
-                      m_utcGregorian->get(UCAL_DATE, status)};
+        const Day day{m_utcGregorian->get(UCAL_EXTENDED_YEAR, status),
+                      m_utcGregorian->get(UCAL_MONTH, status), m_utcGregorian->get(UCAL_DATE, status)};
         if (U_FAILURE(status))
             return std::nullopt;
         return day;
@@ -246,7 +245,8 @@ std::optional<Date> DateFormatter::dateFromString(const QString& text) const
         // Day and month (in the locale's order) and a year of two or four digits, with common
         // separators; rewritten with the pattern's own separators and read leniently.
         static const QRegularExpression typed(
-            QStringLiteral("^(\\d{1,2})(?:\\s*[./\\-]\\s*|\\s+)(\\d{1,2})(?:\\s*[./\\-]\\s*|\\s+)(\\d{2}|\\d{4})$"),
+            QStringLiteral(
+                "^(\\d{1,2})(?:\\s*[./\\-]\\s*|\\s+)(\\d{1,2})(?:\\s*[./\\-]\\s*|\\s+)(\\d{2}|\\d{4})$"),
             QRegularExpression::UseUnicodePropertiesOption);
         const QRegularExpressionMatch match = typed.match(trimmed);
         if (match.hasMatch()) {
@@ -261,13 +261,14 @@ std::optional<Date> DateFormatter::dateFromString(const QString& text) const
                 return zero + number;
             };
             day = parseWhole(*m_lenient, m_prefix + twoDigits(match.captured(1)) + m_firstSeparator +
-                                             twoDigits(match.captured(2)) + m_secondSeparator + match.captured(3) +
-                                             m_suffix);
+                                             twoDigits(match.captured(2)) + m_secondSeparator +
+                                             match.captured(3) + m_suffix);
         }
     }
 
     if (!day) {
-        m_lastError = shapeMatched ? tr("There is no such day.") : tr("Not a date (for example %1).").arg(example());
+        m_lastError =
+            shapeMatched ? tr("There is no such day.") : tr("Not a date (for example %1).").arg(example());
         return std::nullopt;
     }
     if (day->year < kFirstYear || day->year > kLastYear) {

@@ -4,10 +4,8 @@
 
 #include <QLocale>
 #include <QString>
-
 #include <memory>
 #include <optional>
-
 #include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
@@ -49,10 +47,10 @@ private:
     bool init(const QLocale& locale);
     QString example() const;
 
-    std::unique_ptr<icu::DateFormat> m_display;     // default zone: formatting
-    std::unique_ptr<icu::DateFormat> m_strict;      // UTC, not lenient: the short style itself
-    std::unique_ptr<icu::DateFormat> m_lenient;     // UTC, lenient text, strict calendar: typed variants
-    std::unique_ptr<icu::Calendar> m_utcGregorian;  // checks ISO dates, reads parsed days
+    std::unique_ptr<icu::DateFormat> m_display;      // default zone: formatting
+    std::unique_ptr<icu::DateFormat> m_strict;       // UTC, not lenient: the short style itself
+    std::unique_ptr<icu::DateFormat> m_lenient;      // UTC, lenient text, strict calendar: typed variants
+    std::unique_ptr<icu::Calendar> m_utcGregorian;   // checks ISO dates, reads parsed days
     std::unique_ptr<icu::Calendar> m_localGregorian; // builds the day's first moment in the default zone
     QString m_pattern;
     // Typed variants: the pattern's text before, between and after its three fields, and whether the

@@ -1,11 +1,10 @@
 #include "platform/core/GregorianCalendar.h"
 
+#include <algorithm>
+#include <cmath>
 #include <unicode/basictz.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -128,8 +127,8 @@ public:
         const std::int64_t year = total >= 0 ? total / 12 : -((-total + 11) / 12);
         const unsigned month = static_cast<unsigned>(total - year * 12) + 1;
         const unsigned day = std::min(m_start.day, monthLength(year, month));
-        const double wall = static_cast<double>(daysFromCivil(year, month, day)) * kMillisPerDay +
-                            m_start.millisInDay;
+        const double wall =
+            static_cast<double>(daysFromCivil(year, month, day)) * kMillisPerDay + m_start.millisInDay;
         int32_t raw = 0, dst = 0;
         UErrorCode status = U_ZERO_ERROR;
         m_zone.getOffsetFromLocal(wall, UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_LATTER, raw, dst, status);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-
 #include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN

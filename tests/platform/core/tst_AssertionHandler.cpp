@@ -1,7 +1,6 @@
 #include "platform/core/AssertionHandler.h"
 
 #include <QtTest>
-
 #include <thread>
 
 namespace {
@@ -40,9 +39,9 @@ void TestAssertionHandler::defaultThrowsWithAllFields()
 {
     int document = 0;
     try {
-        AssertionHandler::currentHandler()->handleFailureInMethod(
-            QStringLiteral("synchronizeFromData"), &document, QStringLiteral("BRDocument"), 523,
-            QStringLiteral("Value==Nil"));
+        AssertionHandler::currentHandler()->handleFailureInMethod(QStringLiteral("synchronizeFromData"),
+                                                                  &document, QStringLiteral("BRDocument"),
+                                                                  523, QStringLiteral("Value==Nil"));
         QFAIL("the default handler returned");
     } catch (const AssertionFailure& failure) {
         QCOMPARE(failure.method(), QStringLiteral("synchronizeFromData"));
@@ -62,8 +61,8 @@ void TestAssertionHandler::defaultThrowsWithAllFields()
 void TestAssertionHandler::nullObjectReadsAsNull()
 {
     try {
-        AssertionHandler::currentHandler()->handleFailureInMethod(QStringLiteral("m"), nullptr,
-                                                                  QStringLiteral("f"), 1, QStringLiteral("d"));
+        AssertionHandler::currentHandler()->handleFailureInMethod(
+            QStringLiteral("m"), nullptr, QStringLiteral("f"), 1, QStringLiteral("d"));
         QFAIL("the default handler returned");
     } catch (const AssertionFailure& failure) {
         QCOMPARE(failure.object(), QStringLiteral("(null)"));
@@ -83,9 +82,9 @@ void TestAssertionHandler::installedHandlerReceivesFailures()
 
     AssertionHandler::setCurrentHandler(nullptr);
     QVERIFY(AssertionHandler::currentHandler() != &recorder);
-    QVERIFY_THROWS_EXCEPTION(AssertionFailure, AssertionHandler::currentHandler()->handleFailureInMethod(
-                                                   QStringLiteral("m"), nullptr, QStringLiteral("f"), 1,
-                                                   QStringLiteral("d")));
+    QVERIFY_THROWS_EXCEPTION(AssertionFailure,
+                             AssertionHandler::currentHandler()->handleFailureInMethod(
+                                 QStringLiteral("m"), nullptr, QStringLiteral("f"), 1, QStringLiteral("d")));
     QCOMPARE(recorder.calls.size(), 1);
 }
 
@@ -98,7 +97,8 @@ void TestAssertionHandler::handlersArePerThread()
     std::thread other([&] {
         seen = AssertionHandler::currentHandler();
         try {
-            seen->handleFailureInMethod(QStringLiteral("m"), nullptr, QStringLiteral("f"), 1, QStringLiteral("d"));
+            seen->handleFailureInMethod(QStringLiteral("m"), nullptr, QStringLiteral("f"), 1,
+                                        QStringLiteral("d"));
         } catch (const AssertionFailure&) {
             threw = true;
         }

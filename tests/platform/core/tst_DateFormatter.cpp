@@ -1,11 +1,9 @@
 #include "platform/core/DateFormatter.h"
 
 #include <QtTest>
-
+#include <limits>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
-
-#include <limits>
 
 // Runs once per time zone (CTest sets TZ, and LANG for the user's-locale case).
 class TestDateFormatter : public QObject
@@ -25,7 +23,8 @@ private slots:
 
 namespace {
 
-const char* const kLocales[] = {"en_US", "en_GB", "de_DE", "fr_FR", "ja_JP", "ko_KR", "ar_EG", "fa_IR", "hu_HU"};
+const char* const kLocales[] = {"en_US", "en_GB", "de_DE", "fr_FR", "ja_JP",
+                                "ko_KR", "ar_EG", "fa_IR", "hu_HU"};
 
 struct Day
 {
@@ -62,14 +61,20 @@ void TestDateFormatter::shortStyleText_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     // Short style, no time of day, the locale's own digits and calendar.
-    QTest::newRow("en_US") << "en_US" << "3/15/01";
-    QTest::newRow("en_GB") << "en_GB" << "15/03/2001";
-    QTest::newRow("de_DE") << "de_DE" << "15.03.01";
-    QTest::newRow("ja_JP") << "ja_JP" << "2001/03/15";
-    QTest::newRow("ko_KR") << "ko_KR" << "01. 3. 15.";
+    QTest::newRow("en_US") << "en_US"
+                           << "3/15/01";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "15/03/2001";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "15.03.01";
+    QTest::newRow("ja_JP") << "ja_JP"
+                           << "2001/03/15";
+    QTest::newRow("ko_KR") << "ko_KR"
+                           << "01. 3. 15.";
     QTest::newRow("ar_EG") << "ar_EG" << QString::fromUtf8("١٥\u200F/٣\u200F/٢٠٠١");
     QTest::newRow("fa_IR, Persian calendar") << "fa_IR" << QString::fromUtf8("۱۳۷۹/۱۲/۲۵");
-    QTest::newRow("hu_HU") << "hu_HU" << "2001. 03. 15.";
+    QTest::newRow("hu_HU") << "hu_HU"
+                           << "2001. 03. 15.";
 }
 
 void TestDateFormatter::shortStyleText()
@@ -89,9 +94,14 @@ void TestDateFormatter::ownTextReadsBackToTheSameDay_data()
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("day");
-    const Day days[] = {{2001, 3, 15}, {1999, 12, 31}, {2024, 2, 29}, {1987, 7, 4}, {2010, 1, 1},
+    const Day days[] = {{2001, 3, 15},
+                        {1999, 12, 31},
+                        {2024, 2, 29},
+                        {1987, 7, 4},
+                        {2010, 1, 1},
                         // Midnight is skipped by a daylight-saving change in Sao Paulo on these days.
-                        {2018, 11, 4}, {2008, 10, 19}};
+                        {2018, 11, 4},
+                        {2008, 10, 19}};
     for (const char* locale : kLocales) {
         for (const Day& d : days)
             QTest::addRow("%s %04d-%02d-%02d", locale, d.year, d.month, d.day)
@@ -123,7 +133,8 @@ void TestDateFormatter::ownTextReadsBackToTheSameDay()
     if (QDateTime(QDate(year, month, day), QTime(0, 0), Qt::LocalTime).isValid())
         QCOMPARE(read->toIsoString(), midnight.toIsoString());
     // Surrounding white space is not part of the date.
-    const std::optional<Date> padded = formatter->dateFromString(QStringLiteral("  ") + text + QStringLiteral(" \t"));
+    const std::optional<Date> padded =
+        formatter->dateFromString(QStringLiteral("  ") + text + QStringLiteral(" \t"));
     QVERIFY(padded);
     QCOMPARE(*padded, *read);
 }
@@ -217,15 +228,16 @@ void TestDateFormatter::typedText()
     QVERIFY2(read, qPrintable(formatter->lastError()));
     QVERIFY(formatter->lastError().isEmpty());
     const QDate expected = QDate::fromString(day, Qt::ISODate);
-    QCOMPARE(read->toIsoString(), qtMidnight(expected.year(), expected.month(), expected.day()).toIsoString());
+    QCOMPARE(read->toIsoString(),
+             qtMidnight(expected.year(), expected.month(), expected.day()).toIsoString());
 }
 
 void TestDateFormatter::datesOutsideTheCalendarFormatEmpty()
 {
     const auto formatter = formatterFor("en_US");
     QVERIFY(formatter);
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e20,
-                       -1.0e20})
+    for (double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e20, -1.0e20})
         QVERIFY2(formatter->stringFromDate(Date(bad)).isEmpty(), qPrintable(QString::number(bad)));
 }
 

@@ -1,13 +1,11 @@
 #include "platform/core/GregorianCalendar.h"
 
 #include <QtTest>
-
+#include <limits>
+#include <random>
 #include <unicode/basictz.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
-
-#include <limits>
-#include <random>
 
 // Runs once per time zone (CTest sets TZ); every expectation below holds in any zone.
 class TestGregorianCalendar : public QObject
@@ -77,28 +75,35 @@ void TestGregorianCalendar::differences_data()
     QTest::addColumn<qint64>("years");
     QTest::addColumn<qint64>("monthsLeft");
 
-    QTest::newRow("15 Jan to 15 Mar two years on") << local(2001, 1, 15) << local(2003, 3, 15) << 26LL << 2LL << 2LL;
-    QTest::newRow("exam a month before birth") << local(2001, 3, 15) << local(2001, 2, 15) << -1LL << 0LL << -1LL;
+    QTest::newRow("15 Jan to 15 Mar two years on")
+        << local(2001, 1, 15) << local(2003, 3, 15) << 26LL << 2LL << 2LL;
+    QTest::newRow("exam a month before birth")
+        << local(2001, 3, 15) << local(2001, 2, 15) << -1LL << 0LL << -1LL;
     QTest::newRow("7y 3m") << local(2001, 3, 15) << local(2008, 6, 20) << 87LL << 7LL << 3LL;
-    QTest::newRow("day before 7th birthday") << local(2001, 3, 15) << local(2008, 3, 14) << 83LL << 6LL << 11LL;
+    QTest::newRow("day before 7th birthday")
+        << local(2001, 3, 15) << local(2008, 3, 14) << 83LL << 6LL << 11LL;
     QTest::newRow("on 7th birthday") << local(2001, 3, 15) << local(2008, 3, 15) << 84LL << 7LL << 0LL;
     QTest::newRow("-1y -2m") << local(2008, 6, 20) << local(2007, 4, 20) << -14LL << -1LL << -2LL;
-    QTest::newRow("-1y -2m and a day less") << local(2008, 6, 20) << local(2007, 4, 21) << -13LL << -1LL << -1LL;
+    QTest::newRow("-1y -2m and a day less")
+        << local(2008, 6, 20) << local(2007, 4, 21) << -13LL << -1LL << -1LL;
     QTest::newRow("same moment") << local(2005, 5, 5, 5) << local(2005, 5, 5, 5) << 0LL << 0LL << 0LL;
     QTest::newRow("Jan 31 to Feb 28") << local(2001, 1, 31) << local(2001, 2, 28) << 1LL << 0LL << 1LL;
     QTest::newRow("Jan 31 to Feb 27") << local(2001, 1, 31) << local(2001, 2, 27) << 0LL << 0LL << 0LL;
-    QTest::newRow("Jan 31 to Feb 28, leap year") << local(2004, 1, 31) << local(2004, 2, 28) << 0LL << 0LL << 0LL;
-    QTest::newRow("Jan 31 to Feb 29, leap year") << local(2004, 1, 31) << local(2004, 2, 29) << 1LL << 0LL << 1LL;
+    QTest::newRow("Jan 31 to Feb 28, leap year")
+        << local(2004, 1, 31) << local(2004, 2, 28) << 0LL << 0LL << 0LL;
+    QTest::newRow("Jan 31 to Feb 29, leap year")
+        << local(2004, 1, 31) << local(2004, 2, 29) << 1LL << 0LL << 1LL;
     QTest::newRow("Jan 31 to Mar 30") << local(2001, 1, 31) << local(2001, 3, 30) << 1LL << 0LL << 1LL;
     QTest::newRow("Mar 31 to Apr 30") << local(2001, 3, 31) << local(2001, 4, 30) << 1LL << 0LL << 1LL;
     QTest::newRow("Mar 31 back to Feb 28") << local(2001, 3, 31) << local(2001, 2, 28) << -1LL << 0LL << -1LL;
     QTest::newRow("Mar 31 back to Feb 27") << local(2001, 3, 31) << local(2001, 2, 27) << -1LL << 0LL << -1LL;
     QTest::newRow("born Feb 29, a year on") << local(2004, 2, 29) << local(2005, 2, 28) << 12LL << 1LL << 0LL;
-    QTest::newRow("born Feb 29, four years on") << local(2004, 2, 29) << local(2008, 2, 28) << 47LL << 3LL << 11LL;
-    QTest::newRow("time of day: a minute short") << local(2001, 3, 15, 10) << local(2001, 4, 15, 9, 59) << 0LL << 0LL
-                                                 << 0LL;
-    QTest::newRow("time of day: exactly a month") << local(2001, 3, 15, 10) << local(2001, 4, 15, 10) << 1LL << 0LL
-                                                  << 1LL;
+    QTest::newRow("born Feb 29, four years on")
+        << local(2004, 2, 29) << local(2008, 2, 28) << 47LL << 3LL << 11LL;
+    QTest::newRow("time of day: a minute short")
+        << local(2001, 3, 15, 10) << local(2001, 4, 15, 9, 59) << 0LL << 0LL << 0LL;
+    QTest::newRow("time of day: exactly a month")
+        << local(2001, 3, 15, 10) << local(2001, 4, 15, 10) << 1LL << 0LL << 1LL;
     QTest::newRow("time of day: backward, a second short")
         << local(2001, 4, 15, 10) << local(2001, 3, 15, 10, 0, 1) << 0LL << 0LL << 0LL;
     QTest::newRow("born in the evening, exam in the morning")
@@ -202,7 +207,8 @@ void TestGregorianCalendar::cheapCountEqualsFieldDifferenceOnRandomSpans()
             from = std::floor(from / 1800.0) * 1800.0;
             to = std::floor(to / 1800.0) * 1800.0 + (i % 9 == 0 ? 0.0004 : 0.0);
         }
-        QVERIFY2(GregorianCalendar::wholeMonthsBetween(Date(from), Date(to)) == fieldDifference(Date(from), Date(to)),
+        QVERIFY2(GregorianCalendar::wholeMonthsBetween(Date(from), Date(to)) ==
+                     fieldDifference(Date(from), Date(to)),
                  describe(Date(from), Date(to)));
     }
 }

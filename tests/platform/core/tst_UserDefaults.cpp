@@ -197,7 +197,9 @@ void TestUserDefaults::instancesKeepTheirOwnFiles()
 
     QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("linkedBundleIdentifier")).toString(),
              QStringLiteral("org.example.b"));
-    QVERIFY(!UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("linkedBundleIdentifier")).isValid());
+    QVERIFY(!UserDefaults::standardUserDefaults()
+                 .objectForKey(QStringLiteral("linkedBundleIdentifier"))
+                 .isValid());
     QVERIFY(!QFileInfo::exists(m_settingsFile));
 }
 
