@@ -4,7 +4,6 @@
 #include "platform/core/TypedStream.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <optional>

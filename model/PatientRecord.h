@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -4,7 +4,6 @@
 #include "platform/core/ArchiveError.h"
 
 #include <QByteArray>
-
 #include <memory>
 
 // The document file: one typedstream whose root object is a PatientRecord, byte for byte what the Mac's

@@ -79,7 +79,8 @@ void BRRecord::encodeWithCoder(Archiver& coder) const
 {
     encodeText(coder, itsNote);
     encodeDate(coder, m_examDate);
-    for (std::int64_t value : {m_airTrapping, m_linearMarkings, m_nodularCystic, m_largeLesions, m_generalSeverity})
+    for (std::int64_t value :
+         {m_airTrapping, m_linearMarkings, m_nodularCystic, m_largeLesions, m_generalSeverity})
         coder.encodeValueOfObjCType("i", static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
 }
 
@@ -130,9 +131,10 @@ std::shared_ptr<PatientRecord> PatientRecord::initWithCoder(Unarchiver& coder)
             coder.fail(what + " is nil", list->offset);
         BRRecordPtr record = element->customAs<BRRecord>();
         if (!record)
-            coder.fail(what + " is of class " + element->className() +
-                           (element->className() == "BRRecord" ? " but still being read" : ", not a BRRecord"),
-                       element->offset);
+            coder.fail(
+                what + " is of class " + element->className() +
+                    (element->className() == "BRRecord" ? " but still being read" : ", not a BRRecord"),
+                element->offset);
         patient->m_records.append(std::move(record));
     }
     if (version == 1)

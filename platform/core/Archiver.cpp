@@ -72,8 +72,8 @@ void Archiver::writeInteger(std::int64_t v)
 void Archiver::writeRealValue(double value, bool isFloat)
 {
     // Integral values that a float holds exactly take the integer form, as Foundation writes them.
-    if (std::isfinite(value) && value == std::floor(value) && value >= -2147483646.0 && value < 2147483646.0 &&
-        static_cast<double>(static_cast<float>(value)) == value) {
+    if (std::isfinite(value) && value == std::floor(value) && value >= -2147483646.0 &&
+        value < 2147483646.0 && static_cast<double>(static_cast<float>(value)) == value) {
         writeInteger(static_cast<std::int64_t>(value));
         return;
     }

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,7 +68,10 @@ private:
     void writeBytes(const char* data, std::size_t size) { m_out.append(data, size); }
     void writeInteger(std::int64_t value);
     void writeRealValue(double value, bool isFloat);
-    void writeReference(int index) { writeInteger(static_cast<std::int64_t>(index) - typedstream::kReferenceBias); }
+    void writeReference(int index)
+    {
+        writeInteger(static_cast<std::int64_t>(index) - typedstream::kReferenceBias);
+    }
     void writeSharedString(std::string_view text);
     void writeTypeString(std::string_view type) { writeSharedString(type); }
     void writeClass(const ArchiveClass* cls);

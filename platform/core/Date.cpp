@@ -1,9 +1,10 @@
 #include "platform/core/Date.h"
 
 #include <QRegularExpression>
-
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -33,11 +34,33 @@ void civilFromDays(std::int64_t z, std::int64_t* y, unsigned* m, unsigned* d)
     *y = static_cast<std::int64_t>(yoe) + era * 400 + (*m <= 2);
 }
 
-// Seconds since 1970 from whole seconds and a decimal fraction, rounded once.
-double combine(std::int64_t wholeSince1970, long double fraction)
+// Beyond about 950,000 years from 2001 a moment has no ISO text here (and no calendar use).
+constexpr double kIsoLimitSeconds = 3.0e13;
+
+std::int64_t pow10(int digits)
 {
-    return static_cast<double>(static_cast<long double>(wholeSince1970) + fraction -
-                               static_cast<long double>(Date::kReferenceDateSince1970));
+    std::int64_t p = 1;
+    while (digits-- > 0)
+        p *= 10;
+    return p;
+}
+
+// The double nearest to whole + fraction / 10^digits seconds (0 <= fraction < 10^digits), read from its
+// decimal text so that it is rounded once, whatever the magnitude.
+double secondsFromDecimal(std::int64_t whole, std::int64_t fraction, int digits)
+{
+    char text[64];
+    if (fraction == 0 || digits == 0)
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(whole));
+    else if (whole >= 0)
+        std::snprintf(text, sizeof text, "%lld.%0*lld", static_cast<long long>(whole), digits,
+                      static_cast<long long>(fraction));
+    else // whole + fraction is -((-whole - 1) + (10^digits - fraction) / 10^digits)
+        std::snprintf(text, sizeof text, "-%lld.%0*lld", static_cast<long long>(-whole - 1), digits,
+                      static_cast<long long>(pow10(digits) - fraction));
+    double value = 0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
 }
 
 } // namespace
@@ -60,16 +83,15 @@ QDateTime Date::toQDateTime() const
 
 QString Date::toIsoString() const
 {
-    if (!isFinite())
+    if (!isFinite() || std::fabs(m_seconds) > kIsoLimitSeconds)
         return QString();
-    // Whole seconds since 1970 and the fraction, exactly (long double holds the double's mantissa).
-    const long double since1970 =
-        static_cast<long double>(m_seconds) + static_cast<long double>(kReferenceDateSince1970);
-    const long double whole = std::floor(since1970);
-    const long double fraction = since1970 - whole;
-    const auto wholeSeconds = static_cast<std::int64_t>(whole);
-    std::int64_t days = wholeSeconds / kSecondsPerDay;
-    std::int64_t secondOfDay = wholeSeconds % kSecondsPerDay;
+    // Whole seconds and the fraction, both exact: floor and the subtraction lose nothing.
+    const double floorSeconds = std::floor(m_seconds);
+    const double fraction = m_seconds - floorSeconds;
+    const auto whole = static_cast<std::int64_t>(floorSeconds);
+    const std::int64_t since1970 = whole + static_cast<std::int64_t>(kReferenceDateSince1970);
+    std::int64_t days = since1970 / kSecondsPerDay;
+    std::int64_t secondOfDay = since1970 % kSecondsPerDay;
     if (secondOfDay < 0) {
         secondOfDay += kSecondsPerDay;
         --days;
@@ -78,40 +100,37 @@ QString Date::toIsoString() const
     unsigned mo, d;
     civilFromDays(days, &y, &mo, &d);
     char head[64];
-    std::snprintf(head, sizeof head, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(y), mo, d,
-                  static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
-                  static_cast<long long>(secondOfDay % 60));
-    if (fraction == 0)
-        return QString::fromLatin1(head) + QLatin1Char('Z');
-    // The fewest digits that read back to the very same double.
-    QString best;
-    long double scale = 1;
-    for (int digits = 1; digits <= 9; ++digits) {
-        scale *= 10;
-        long double scaled = std::round(fraction * scale);
-        std::int64_t carry = 0;
-        if (scaled >= scale) { // rounds up to the next second: only possible as an approximation
-            scaled = 0;
-            carry = 1;
-        }
-        if (combine(wholeSeconds + carry, scaled / scale) == m_seconds || digits == 9) {
-            if (carry)
-                return Date(combine(wholeSeconds + 1, 0)).toIsoString();
-            char tail[16];
-            std::snprintf(tail, sizeof tail, "%0*lld", digits, static_cast<long long>(scaled));
-            QString t = QString::fromLatin1(tail);
-            while (t.endsWith(QLatin1Char('0')))
-                t.chop(1);
-            return QString::fromLatin1(head) + QLatin1Char('.') + t + QLatin1Char('Z');
+    std::snprintf(head, sizeof head, "%s%04lld-%02u-%02uT%02lld:%02lld:%02lld", y < 0 ? "-" : "",
+                  static_cast<long long>(y < 0 ? -y : y), mo, d, static_cast<long long>(secondOfDay / 3600),
+                  static_cast<long long>(secondOfDay / 60 % 60), static_cast<long long>(secondOfDay % 60));
+    QString text = QString::fromLatin1(head);
+    if (fraction != 0) {
+        // The fewest digits that read back as the very same double; nine when none do (a fraction finer
+        // than a nanosecond, possible only close to 2001).
+        for (int n = 1; n <= 9; ++n) {
+            const std::int64_t scale = pow10(n);
+            const auto k = static_cast<std::int64_t>(std::llround(fraction * static_cast<double>(scale)));
+            if (k >= scale)
+                continue; // rounds up to the next second: not this many digits
+            if (secondsFromDecimal(whole, k, n) == m_seconds || n == 9) {
+                char tail[16];
+                std::snprintf(tail, sizeof tail, "%0*lld", n, static_cast<long long>(k));
+                QString t = QString::fromLatin1(tail);
+                while (t.endsWith(QLatin1Char('0')))
+                    t.chop(1);
+                if (!t.isEmpty())
+                    text += QLatin1Char('.') + t;
+                break;
+            }
         }
     }
-    return best;
+    return text + QLatin1Char('Z');
 }
 
 bool Date::fromIsoString(const QString& text, Date* out)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(-?\d{4,})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?Z$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(-?\d{4,7})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?Z$)"));
     const auto match = re.match(text);
     if (!match.hasMatch())
         return false;
@@ -127,13 +146,14 @@ bool Date::fromIsoString(const QString& text, Date* out)
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (d > monthDays[mo - 1] || (mo == 2 && d == 29 && !leap))
         return false;
-    const std::int64_t whole = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * kSecondsPerDay +
-                               h * 3600 + mi * 60 + s;
-    long double fraction = 0;
+    const std::int64_t since1970 =
+        daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * kSecondsPerDay + h * 3600 +
+        mi * 60 + s;
+    const std::int64_t whole = since1970 - static_cast<std::int64_t>(kReferenceDateSince1970);
     const QString f = match.captured(7);
-    if (!f.isEmpty())
-        fraction = static_cast<long double>(f.toLongLong()) / std::pow(10.0L, static_cast<long double>(f.size()));
+    const double seconds =
+        secondsFromDecimal(whole, f.isEmpty() ? 0 : f.toLongLong(), static_cast<int>(f.size()));
     if (out)
-        *out = Date(combine(whole, fraction));
+        *out = Date(seconds);
     return true;
 }

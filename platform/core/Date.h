@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
-
 #include <cmath>
 #include <compare>
 
@@ -34,7 +33,8 @@ public:
     // Millisecond precision only; for display and interchange, never for storage.
     QDateTime toQDateTime() const;
     // ISO 8601 in UTC with as many fractional digits (up to 9) as needed to read back the same double,
-    // for example "2001-03-15T00:00:00Z" or "2023-03-08T20:26:40.523Z".
+    // for example "2001-03-15T00:00:00Z" or "2023-03-08T20:26:40.523Z"; years before 1 are "-0044-...".
+    // Empty for a non-finite moment or one more than 3e13 s (about 950,000 years) from 2001.
     QString toIsoString() const;
     // Reads what toIsoString writes (and any "YYYY-MM-DDThh:mm:ss[.f]Z"); false on anything else.
     static bool fromIsoString(const QString& text, Date* out);

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QtGlobal>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,7 +13,11 @@
 // the tree a reader builds. Archiver writes streams, Unarchiver reads them.
 namespace typedstream {
 
-enum class ByteOrder : std::uint8_t { Little, Big };
+enum class ByteOrder : std::uint8_t
+{
+    Little,
+    Big
+};
 
 // Objects, arrays and structs may nest no deeper than this; a deeper stream is refused as hostile.
 inline constexpr int kMaxDepth = 200;
@@ -78,7 +81,8 @@ struct ArchivedObject;
 // One value of a typed group, as the generic reader keeps it.
 struct ArchivedValue
 {
-    enum class Kind : std::uint8_t {
+    enum class Kind : std::uint8_t
+    {
         Nil,      // a nil object, class or string
         Integer,  // s i l q
         Unsigned, // S I L Q
@@ -119,15 +123,22 @@ struct ArchivedGroup
 // groups up to its end marker.
 struct ArchivedObject
 {
-    enum class Kind : std::uint8_t { String, Date, Array, Custom, Generic };
+    enum class Kind : std::uint8_t
+    {
+        String,
+        Date,
+        Array,
+        Custom,
+        Generic
+    };
 
-    int id = 0;         // entry in the stream's object table
-    qint64 offset = 0;  // byte offset of its 0x84
+    int id = 0;        // entry in the stream's object table
+    qint64 offset = 0; // byte offset of its 0x84
     const ArchivedClass* archivedClass = nullptr;
     Kind kind = Kind::Generic;
     bool complete = false; // false while its contents are still being read (a reference back into it)
 
-    QString string; // String
+    QString string;    // String
     double date = 0.0; // Date: seconds since 2001-01-01 00:00:00 UTC
     struct Element
     {

@@ -70,8 +70,8 @@ public:
     {
         if (++m_coder.m_depth > kMaxDepth) {
             --m_coder.m_depth;
-            m_coder.fail("objects, arrays or structs nest deeper than " + std::to_string(kMaxDepth) + " levels",
-                         at);
+            m_coder.fail(
+                "objects, arrays or structs nest deeper than " + std::to_string(kMaxDepth) + " levels", at);
         }
     }
     ~DepthGuard() { --m_coder.m_depth; }
@@ -256,7 +256,8 @@ std::string_view Unarchiver::readTypeString(std::string_view expected)
         fail("nil where a type string was expected", at);
     const std::string_view found = m_strings[static_cast<std::size_t>(index)];
     if (found != expected)
-        fail("expected a group of type " + describeType(expected) + ", found type " + describeType(found), at);
+        fail("expected a group of type " + describeType(expected) + ", found type " + describeType(found),
+             at);
     return found;
 }
 
@@ -277,8 +278,8 @@ int Unarchiver::readCString()
     }
     const std::int64_t index = readIntegerAfter(head, at) + kReferenceBias;
     if (index < 0 || index >= static_cast<std::int64_t>(m_entries.size()))
-        fail("reference to entry " + std::to_string(index) + ", but only " + std::to_string(m_entries.size()) +
-                 " are known",
+        fail("reference to entry " + std::to_string(index) + ", but only " +
+                 std::to_string(m_entries.size()) + " are known",
              at);
     const Entry& e = m_entries[static_cast<std::size_t>(index)];
     if (e.kind != Entry::Kind::CString || e.sharedString < 0)
@@ -445,7 +446,8 @@ void Unarchiver::expectEnd(const ArchivedObject& object)
 {
     const qint64 at = offset();
     if (m_p == m_end)
-        fail("the data ends inside object " + std::to_string(object.id) + " (" + object.className() + ")", at);
+        fail("the data ends inside object " + std::to_string(object.id) + " (" + object.className() + ")",
+             at);
     const std::uint8_t b = *m_p++;
     if (b != kTagEnd)
         fail("expected the end of object " + std::to_string(object.id) + " (" + object.className() +

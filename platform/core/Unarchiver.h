@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QStringDecoder>
-
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,7 +35,10 @@ public:
     Unarchiver(const Unarchiver&) = delete;
     Unarchiver& operator=(const Unarchiver&) = delete;
 
-    typedstream::ByteOrder byteOrder() const { return m_bigEndian ? typedstream::ByteOrder::Big : typedstream::ByteOrder::Little; }
+    typedstream::ByteOrder byteOrder() const
+    {
+        return m_bigEndian ? typedstream::ByteOrder::Big : typedstream::ByteOrder::Little;
+    }
     int streamerVersion() const { return 4; }
     std::int64_t systemVersion() const { return m_systemVersion; }
 
@@ -45,11 +47,12 @@ public:
     // (ArchivedObject::customAs<T>()). Its end marker must follow what `init` read.
     template <class T, class F> void registerClass(std::string name, F init)
     {
-        m_decoders.emplace_back(std::move(name), [init = std::move(init)](Unarchiver& coder, ArchivedObject& object) {
-            std::shared_ptr<T> made = init(coder);
-            object.custom = std::move(made);
-            object.customType = &typeid(T);
-        });
+        m_decoders.emplace_back(std::move(name),
+                                [init = std::move(init)](Unarchiver& coder, ArchivedObject& object) {
+                                    std::shared_ptr<T> made = init(coder);
+                                    object.custom = std::move(made);
+                                    object.customType = &typeid(T);
+                                });
     }
 
     // One "@" group: the object, nullptr for nil. A reference gives the object read before (which may
@@ -87,7 +90,12 @@ private:
     };
     struct Entry
     {
-        enum class Kind : std::uint8_t { Class, CString, Object } kind;
+        enum class Kind : std::uint8_t
+        {
+            Class,
+            CString,
+            Object
+        } kind;
         int sharedString = -1; // CString: its contents
         ArchivedClass* archivedClass = nullptr;
         ArchivedObject* object = nullptr;

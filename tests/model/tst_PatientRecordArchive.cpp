@@ -2,7 +2,6 @@
 #include "platform/core/Archiver.h"
 
 #include <QtTest>
-
 #include <bit>
 #include <climits>
 
@@ -53,7 +52,8 @@ void compareDates(const std::optional<Date>& actual, const std::optional<Date>& 
 {
     QCOMPARE(actual.has_value(), expected.has_value());
     if (actual)
-        QCOMPARE(bits(actual->timeIntervalSinceReferenceDate()), bits(expected->timeIntervalSinceReferenceDate()));
+        QCOMPARE(bits(actual->timeIntervalSinceReferenceDate()),
+                 bits(expected->timeIntervalSinceReferenceDate()));
 }
 
 void comparePatients(const PatientRecord& actual, const PatientRecord& expected)
@@ -102,7 +102,13 @@ PatientPtr patientFromTreeJson(const QByteArray& json)
         return o.contains(QLatin1String("ref")) ? byId.value(o.value(QLatin1String("ref")).toInt()) : o;
     };
     const auto member = [&](const QJsonObject& object, int index) {
-        return object.value(QLatin1String("contents")).toArray().at(index).toObject().value(QLatin1String("values")).toArray().at(0);
+        return object.value(QLatin1String("contents"))
+            .toArray()
+            .at(index)
+            .toObject()
+            .value(QLatin1String("values"))
+            .toArray()
+            .at(0);
     };
     const auto text = [&](const QJsonValue& v) -> std::optional<QString> {
         if (v.isNull())
@@ -114,7 +120,14 @@ PatientPtr patientFromTreeJson(const QByteArray& json)
             return std::nullopt;
         return Date(resolve(v).value(QLatin1String("timeIntervalSinceReferenceDate")).toDouble());
     };
-    const QJsonObject root = top.value(QLatin1String("values")).toArray().at(0).toObject().value(QLatin1String("values")).toArray().at(0).toObject();
+    const QJsonObject root = top.value(QLatin1String("values"))
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(QLatin1String("values"))
+                                 .toArray()
+                                 .at(0)
+                                 .toObject();
     auto p = std::make_shared<PatientRecord>(PatientRecord::Blank{});
     p->setReferenceString(text(member(root, 0)));
     p->setBirthDate(date(member(root, 1)));
@@ -203,7 +216,8 @@ private slots:
 
 void tst_PatientRecordArchive::writesTheVectorsByteForByte()
 {
-    QCOMPARE(PatientRecordArchive::archivedDataWithRootObject(*vectorPatient()), readFixture("patient-v2.typedstream"));
+    QCOMPARE(PatientRecordArchive::archivedDataWithRootObject(*vectorPatient()),
+             readFixture("patient-v2.typedstream"));
 
     // The empty vector was written as version 0; files are always written as version 2.
     QByteArray empty = readFixture("patient-v0-empty.typedstream");
@@ -229,11 +243,13 @@ void tst_PatientRecordArchive::readsVectorsToTheirJsonContent()
     QFETCH(QString, name);
     QFETCH(bool, rewritesAsV2);
     const PatientPtr expected = patientFromTreeJson(readFixture(name + ".json"));
-    const PatientPtr actual = PatientRecordArchive::unarchiveObjectWithData(readFixture(name + ".typedstream"));
+    const PatientPtr actual =
+        PatientRecordArchive::unarchiveObjectWithData(readFixture(name + ".typedstream"));
     QVERIFY(actual);
     comparePatients(*actual, *expected);
     if (rewritesAsV2)
-        QCOMPARE(PatientRecordArchive::archivedDataWithRootObject(*actual), readFixture("patient-v2.typedstream"));
+        QCOMPARE(PatientRecordArchive::archivedDataWithRootObject(*actual),
+                 readFixture("patient-v2.typedstream"));
 }
 
 void tst_PatientRecordArchive::roundTrip_data()
@@ -255,9 +271,10 @@ void tst_PatientRecordArchive::roundTrip_data()
 
     auto unicode = std::make_shared<PatientRecord>(PatientRecord::Blank{});
     unicode->setReferenceString(QStringLiteral("Zoë–Ø 日本"));
-    for (const QString& note : {QStringLiteral("Lunge 🫁 links"), QStringLiteral("مرحبا بالعالم"),
-                                QStringLiteral("tab\there\r\nnew line"), QString(QChar(0)) + QStringLiteral("nul"),
-                                QString(QChar(0xFEFF)) + QStringLiteral("BOM first"), QString(300, QChar('x'))})
+    for (const QString& note :
+         {QStringLiteral("Lunge 🫁 links"), QStringLiteral("مرحبا بالعالم"),
+          QStringLiteral("tab\there\r\nnew line"), QString(QChar(0)) + QStringLiteral("nul"),
+          QString(QChar(0xFEFF)) + QStringLiteral("BOM first"), QString(300, QChar('x'))})
         unicode->brRecordsArray().append(makeRecord(note, std::nullopt, {0, 0, 0, 0, 0}));
     QTest::newRow("unicode and long notes") << unicode;
 
@@ -270,7 +287,8 @@ void tst_PatientRecordArchive::roundTrip_data()
     auto many = std::make_shared<PatientRecord>(PatientRecord::Blank{});
     many->setReferenceString(QString());
     for (int i = 0; i < 600; ++i) // past 237 objects: references take two bytes
-        many->brRecordsArray().append(makeRecord(QString::number(i), Date(i * 86400.0), {i, -i, i % 4, 0, 1}));
+        many->brRecordsArray().append(
+            makeRecord(QString::number(i), Date(i * 86400.0), {i, -i, i % 4, 0, 1}));
     QTest::newRow("many records") << many;
 }
 
@@ -301,8 +319,8 @@ void tst_PatientRecordArchive::categoriesKeepTheirLow32Bits()
     QFETCH(qint64, readBack);
     PatientRecord patient(PatientRecord::Blank{});
     patient.brRecordsArray().append(makeRecord(std::nullopt, std::nullopt, {stored, 0, 0, 0, stored}));
-    const PatientPtr back =
-        PatientRecordArchive::unarchiveObjectWithData(PatientRecordArchive::archivedDataWithRootObject(patient));
+    const PatientPtr back = PatientRecordArchive::unarchiveObjectWithData(
+        PatientRecordArchive::archivedDataWithRootObject(patient));
     QCOMPARE(back->brRecordsArray().front()->airTrapping(), readBack);
     QCOMPARE(back->brRecordsArray().front()->generalSeverity(), readBack);
 }
@@ -321,7 +339,8 @@ void tst_PatientRecordArchive::recordReachedTwiceIsOneObject()
 
 void tst_PatientRecordArchive::readListIsGrowable()
 {
-    const PatientPtr back = PatientRecordArchive::unarchiveObjectWithData(readFixture("patient-v2.typedstream"));
+    const PatientPtr back =
+        PatientRecordArchive::unarchiveObjectWithData(readFixture("patient-v2.typedstream"));
     back->addBRRecord();
     back->deleteBRRecord(0);
     QCOMPARE(back->brRecordsArray().size(), 2);
@@ -348,16 +367,18 @@ void tst_PatientRecordArchive::refusesMalformedOrWrongKind_data()
 
     QTest::newRow("empty data") << QByteArray() << "empty" << qint64(0);
     QTest::newRow("not a stream") << QByteArray("PK\x03\x04 a zip file") << "streamer version" << qint64(0);
-    QTest::newRow("unknown signature") << patched(v2, 2, 11, "streamtypex") << "unknown signature" << qint64(2);
+    QTest::newRow("unknown signature")
+        << patched(v2, 2, 11, "streamtypex") << "unknown signature" << qint64(2);
     QTest::newRow("header only") << header << "ends early" << qint64(16);
     QTest::newRow("trailing group") << v2 + QByteArray("\x92\x85", 2) << "after the root" << qint64(204);
     QTest::newRow("end marker after root") << v2 + QByteArray("\x86", 1) << "after the root" << qint64(204);
     QTest::newRow("root is a text") << craft([](Archiver& a) { a.encodeString(QStringLiteral("x")); })
                                     << "not a PatientRecord" << qint64(16);
-    QTest::newRow("root is an examination") << craft([](Archiver& a) { writeRecord(a, &a); }) << "not a PatientRecord"
-                                            << qint64(16);
+    QTest::newRow("root is an examination")
+        << craft([](Archiver& a) { writeRecord(a, &a); }) << "not a PatientRecord" << qint64(16);
     QTest::newRow("root class of another name")
-        << patientWith([&](Archiver& a) { nil(a), nil(a), validTail(a); }, ArchiveClass{"PatientRecordX", 2, &foundation::NSObject})
+        << patientWith([&](Archiver& a) { nil(a), nil(a), validTail(a); },
+                       ArchiveClass{"PatientRecordX", 2, &foundation::NSObject})
         << "not a PatientRecord" << qint64(16);
     QTest::newRow("reference is a list") << patientWith([&](Archiver& a) {
         static int l;
@@ -368,9 +389,9 @@ void tst_PatientRecordArchive::refusesMalformedOrWrongKind_data()
     QTest::newRow("birth date is a text") << patientWith([&](Archiver& a) {
         nil(a), a.encodeString(QStringLiteral("2001-03-15")), validTail(a);
     }) << "birth date is a text" << qint64(-1);
-    QTest::newRow("birth date is NaN") << patientWith([&](Archiver& a) {
-        nil(a), a.encodeDate(Date(qQNaN())), validTail(a);
-    }) << "not a finite" << qint64(-1);
+    QTest::newRow("birth date is NaN")
+        << patientWith([&](Archiver& a) { nil(a), a.encodeDate(Date(qQNaN())), validTail(a); })
+        << "not a finite" << qint64(-1);
     QTest::newRow("exam date is infinite") << patientWith([&](Archiver& a) {
         nil(a), nil(a);
         static int l;
@@ -381,9 +402,10 @@ void tst_PatientRecordArchive::refusesMalformedOrWrongKind_data()
                     a.encodeValueOfObjCType("i", 0);
             });
         });
-    }) << "exam date of an examination is not a finite" << qint64(-1);
-    QTest::newRow("list is nil") << patientWith([&](Archiver& a) { nil(a), nil(a), nil(a); }) << "list is missing"
-                                 << qint64(-1);
+    }) << "exam date of an examination is not a finite"
+                                           << qint64(-1);
+    QTest::newRow("list is nil") << patientWith([&](Archiver& a) { nil(a), nil(a), nil(a); })
+                                 << "list is missing" << qint64(-1);
     QTest::newRow("list is a text") << patientWith([&](Archiver& a) {
         nil(a), nil(a), a.encodeString(QStringLiteral("list"));
     }) << "list is a text" << qint64(-1);
@@ -391,12 +413,14 @@ void tst_PatientRecordArchive::refusesMalformedOrWrongKind_data()
         nil(a), nil(a);
         static int l;
         a.encodeArray(&l, 1, [&](std::int64_t) { a.encodeString(QStringLiteral("x")); });
-    }) << "element 0 of the examination list is of class NSString" << qint64(-1);
+    }) << "element 0 of the examination list is of class NSString"
+                                            << qint64(-1);
     QTest::newRow("list element is nil") << patientWith([&](Archiver& a) {
         nil(a), nil(a);
         static int l;
         a.encodeArray(&l, 1, [&](std::int64_t) { nil(a); });
-    }) << "element 0 of the examination list is nil" << qint64(-1);
+    }) << "element 0 of the examination list is nil"
+                                         << qint64(-1);
     QTest::newRow("list contains itself") << patientWith([&](Archiver& a) {
         nil(a), nil(a);
         static int l;
@@ -407,12 +431,12 @@ void tst_PatientRecordArchive::refusesMalformedOrWrongKind_data()
             nil(a), nil(a);
             static int l;
             a.encodeArray(&l, 1, [&](std::int64_t) {
-                a.encodeObject(&l + 1, BRRecord::kArchiveClass, [&] {
-                    a.encodeObject(&a, PatientRecord::kArchiveClass, [] {});
-                });
+                a.encodeObject(&l + 1, BRRecord::kArchiveClass,
+                               [&] { a.encodeObject(&a, PatientRecord::kArchiveClass, [] {}); });
             });
         });
-    }) << "note of an examination is a object of class PatientRecord, not a text" << qint64(-1);
+    }) << "note of an examination is a object of class PatientRecord, not a text"
+                                                           << qint64(-1);
     QTest::newRow("category of type q") << patientWith([&](Archiver& a) {
         nil(a), nil(a);
         static int l;
@@ -422,38 +446,40 @@ void tst_PatientRecordArchive::refusesMalformedOrWrongKind_data()
                 a.encodeValueOfObjCType("q", 1);
             });
         });
-    }) << "expected a group of type 'i', found type 'q'" << qint64(-1);
+    }) << "expected a group of type 'i', found type 'q'"
+                                        << qint64(-1);
     QTest::newRow("version 1 without its extra value")
-        << patientWith([&](Archiver& a) { nil(a), nil(a), validTail(a); }, ArchiveClass{"PatientRecord", 1, &foundation::NSObject})
+        << patientWith([&](Archiver& a) { nil(a), nil(a), validTail(a); },
+                       ArchiveClass{"PatientRecord", 1, &foundation::NSObject})
         << "ends where a group of type 'i' was expected" << qint64(-1);
-    QTest::newRow("version 2 with an extra value") << patientWith([&](Archiver& a) {
-        nil(a), nil(a), validTail(a), a.encodeValueOfObjCType("i", 300);
-    }) << "expected the end of object 0 (PatientRecord)" << qint64(-1);
+    QTest::newRow("version 2 with an extra value")
+        << patientWith([&](Archiver& a) { nil(a), nil(a), validTail(a), a.encodeValueOfObjCType("i", 300); })
+        << "expected the end of object 0 (PatientRecord)" << qint64(-1);
     QTest::newRow("nesting deeper than 200") << patientWith([&](Archiver& a) {
         writeNested(a, 300);
         nil(a), validTail(a);
     }) << "deeper than 200" << qint64(-1);
     QTest::newRow("string length beyond the data")
         << patched(v2, 0x44, 1, QByteArray("\x82\xff\xff\xff\x7f", 5)) << "exceeds the" << qint64(0x44);
-    QTest::newRow("negative string length") << patched(v2, 0x44, 1, "\xfb") << "negative string length"
-                                            << qint64(0x44);
+    QTest::newRow("negative string length")
+        << patched(v2, 0x44, 1, "\xfb") << "negative string length" << qint64(0x44);
     QTest::newRow("list count beyond the data")
         << patched(v2, 0x84, 1, QByteArray("\x82\xff\xff\xff\x7f", 5)) << "element count" << qint64(0x84);
     QTest::newRow("negative list count") << patched(v2, 0x84, 1, "\xff") << "element count" << qint64(0x84);
-    QTest::newRow("object reference out of range") << patched(v2, 0xbe, 1, "\x7f") << "only 16 entries"
-                                                   << qint64(0xbe);
-    QTest::newRow("class where an object belongs") << patched(v2, 0xbe, 1, "\x94") << "which is a class"
-                                                   << qint64(0xbe);
-    QTest::newRow("shared string out of range") << patched(v2, 0x97, 1, "\xa0") << "shared string 14"
-                                                << qint64(0x97);
-    QTest::newRow("class chain into itself") << patched(v2, 0x93, 1, "\x9d") << "refers back into itself"
-                                             << qint64(0x93);
+    QTest::newRow("object reference out of range")
+        << patched(v2, 0xbe, 1, "\x7f") << "only 16 entries" << qint64(0xbe);
+    QTest::newRow("class where an object belongs")
+        << patched(v2, 0xbe, 1, "\x94") << "which is a class" << qint64(0xbe);
+    QTest::newRow("shared string out of range")
+        << patched(v2, 0x97, 1, "\xa0") << "shared string 14" << qint64(0x97);
+    QTest::newRow("class chain into itself")
+        << patched(v2, 0x93, 1, "\x9d") << "refers back into itself" << qint64(0x93);
     QTest::newRow("nil class name") << patched(v2, 0x15, 15, "\x85") << "class name" << qint64(0x15);
-    QTest::newRow("tag where an integer belongs") << patched(v2, 0xaa, 1, "\x88") << "found the tag 0x88"
-                                                  << qint64(0xaa);
+    QTest::newRow("tag where an integer belongs")
+        << patched(v2, 0xaa, 1, "\x88") << "found the tag 0x88" << qint64(0xaa);
     QTest::newRow("text not UTF-8") << patched(v2, 0x99, 1, "\xc3") << "not valid UTF-8" << qint64(0x98);
-    QTest::newRow("end marker outside its object") << patched(v2, 0xa9, 0, "\x86") << "ends where a group"
-                                                   << qint64(0xa9);
+    QTest::newRow("end marker outside its object")
+        << patched(v2, 0xa9, 0, "\x86") << "ends where a group" << qint64(0xa9);
 }
 
 void tst_PatientRecordArchive::refusesMalformedOrWrongKind()
@@ -477,7 +503,8 @@ void tst_PatientRecordArchive::refusesMalformedOrWrongKind()
 void tst_PatientRecordArchive::everyTruncationIsAnError_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"patient-v2", "patient-v1", "patient-v2-be", "patient-v2-shared", "patient-v0-empty"})
+    for (const char* name :
+         {"patient-v2", "patient-v1", "patient-v2-be", "patient-v2-shared", "patient-v0-empty"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -502,7 +529,8 @@ void tst_PatientRecordArchive::corruptedBytesNeverCrash()
     const QByteArray v2 = readFixture("patient-v2.typedstream");
     int refused = 0;
     for (qsizetype at = 0; at < v2.size(); ++at) {
-        for (int b : {0x00, 0x01, 0x7f, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x91, 0x92, 0xa5, 0xff}) {
+        for (int b :
+             {0x00, 0x01, 0x7f, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x91, 0x92, 0xa5, 0xff}) {
             QByteArray data = v2;
             data[at] = static_cast<char>(b);
             PatientPtr patient;

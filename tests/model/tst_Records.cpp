@@ -2,7 +2,6 @@
 #include "model/PatientRecord.h"
 
 #include <QtTest>
-
 #include <algorithm>
 
 // Ownership and list behaviour of the records that the document and the graphs rely on.
@@ -31,7 +30,8 @@ void tst_Records::newRecordsHoldTheirDefaults()
     QCOMPARE(r.note(), std::optional<QString>(QString()));
     QVERIFY(r.examDate());
     QVERIFY(*r.examDate() >= before && *r.examDate() <= after);
-    QCOMPARE(r.airTrapping() + r.linearMarkings() + r.nodularCystic() + r.largeLesions() + r.generalSeverity(), 0);
+    QCOMPARE(
+        r.airTrapping() + r.linearMarkings() + r.nodularCystic() + r.largeLesions() + r.generalSeverity(), 0);
 }
 
 void tst_Records::removedRecordStaysUsable()
@@ -49,7 +49,9 @@ void tst_Records::removedRecordStaysUsable()
     QCOMPARE(*patient.brRecordsArray()[0]->note(), QStringLiteral("B"));
     QCOMPARE(*patient.brRecordsArray()[1]->note(), QStringLiteral("C"));
     // The holder's record is intact after the list gave it up, and after the patient is gone.
-    { PatientRecord other = std::move(patient); }
+    {
+        PatientRecord other = std::move(patient);
+    }
     QCOMPARE(*held->note(), QStringLiteral("A"));
     QCOMPARE(held->airTrapping(), 4);
 }
@@ -63,7 +65,8 @@ void tst_Records::sortingTheListReordersThePatient()
         patient.brRecordsArray().append(r);
     }
     auto& list = patient.brRecordsArray();
-    std::sort(list.begin(), list.end(), [](const BRRecordPtr& a, const BRRecordPtr& b) { return a->compare(*b) < 0; });
+    std::sort(list.begin(), list.end(),
+              [](const BRRecordPtr& a, const BRRecordPtr& b) { return a->compare(*b) < 0; });
     const auto& again = patient.brRecordsArray();
     QCOMPARE(again[0]->examDate()->timeIntervalSinceReferenceDate(), 100.0);
     QCOMPARE(again[1]->examDate()->timeIntervalSinceReferenceDate(), 200.0);

@@ -12,7 +12,8 @@ namespace {
 bool samePatient(const PatientRecord& a, const PatientRecord& b)
 {
     const auto sameDate = [](const std::optional<Date>& x, const std::optional<Date>& y) {
-        return x.has_value() == y.has_value() && (!x || x->timeIntervalSinceReferenceDate() == y->timeIntervalSinceReferenceDate());
+        return x.has_value() == y.has_value() &&
+               (!x || x->timeIntervalSinceReferenceDate() == y->timeIntervalSinceReferenceDate());
     };
     if (a.referenceString() != b.referenceString() || !sameDate(a.birthDate(), b.birthDate()) ||
         a.brRecordsArray().size() != b.brRecordsArray().size())
@@ -20,9 +21,10 @@ bool samePatient(const PatientRecord& a, const PatientRecord& b)
     for (qsizetype i = 0; i < a.brRecordsArray().size(); ++i) {
         const BRRecord& r = *a.brRecordsArray()[i];
         const BRRecord& s = *b.brRecordsArray()[i];
-        if (r.note() != s.note() || !sameDate(r.examDate(), s.examDate()) || r.airTrapping() != s.airTrapping() ||
-            r.linearMarkings() != s.linearMarkings() || r.nodularCystic() != s.nodularCystic() ||
-            r.largeLesions() != s.largeLesions() || r.generalSeverity() != s.generalSeverity())
+        if (r.note() != s.note() || !sameDate(r.examDate(), s.examDate()) ||
+            r.airTrapping() != s.airTrapping() || r.linearMarkings() != s.linearMarkings() ||
+            r.nodularCystic() != s.nodularCystic() || r.largeLesions() != s.largeLesions() ||
+            r.generalSeverity() != s.generalSeverity())
             return false;
     }
     return true;

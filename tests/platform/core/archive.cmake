@@ -1,0 +1,3 @@
+# The non-keyed archive (typedstream) and the ISO texts of dates.
+pelion_add_test(tst_TypedStream LABEL platform/core SOURCES tst_TypedStream.cpp LIBS platform_core)
+pelion_add_test(tst_DateIso LABEL platform/core SOURCES tst_DateIso.cpp LIBS platform_core)
