@@ -449,7 +449,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     if (!loaded) {
         delete document;
         if (reason.isEmpty())
-            reason = tr("The file is not a %1 document, or it is damaged.").arg(type->name);
+            reason = tr("The file is not a %1, or it is damaged.").arg(type->name);
         ui_->showError(nullptr, title, reason);
         return nullptr;
     }
@@ -511,6 +511,12 @@ bool DocumentController::saveDocumentToFile(Document* document, const QString& p
     const QFileInfo info(path);
     const QString title = tr("The document %1 could not be saved as %2.")
                               .arg(quoted(document->displayName()), quoted(info.fileName()));
+    // Two windows on one file would overwrite each other's saves.
+    if (Document* other = documentForFileName(path); other && other != document) {
+        ui_->showError(document->window(), title, tr("The file is open in another window. Close that window first, "
+                                                     "or save under another name."));
+        return false;
+    }
 
     QByteArray data;
     QString reason;
@@ -584,7 +590,7 @@ bool DocumentController::revertDocumentToSaved(Document* document)
             reason = tr("An unexpected internal error occurred.");
         }
         if (!ok && reason.isEmpty())
-            reason = tr("The file is not a %1 document, or it is damaged.").arg(document->fileType());
+            reason = tr("The file is not a %1, or it is damaged.").arg(document->fileType());
         return ok;
     };
     if (type && type->factory) {

@@ -104,11 +104,8 @@ public:
         setCurrentExam(exams.indexOf(current));
         synchronizeFromData();
     }
-    void doExport(bool interactive) override
-    {
-        log << QStringLiteral("doExport %1").arg(interactive);
-        LoomworkDocument::doExport(interactive);
-    }
+    // Only what the command passes on matters here, not the toolkit's export itself.
+    void doExport(bool interactive) override { log << QStringLiteral("doExport %1").arg(interactive); }
     void autoExport() override { log << QStringLiteral("autoExport"); }
     void doInfo() override { log << QStringLiteral("doInfo"); }
 

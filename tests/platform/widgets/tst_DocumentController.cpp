@@ -177,6 +177,7 @@ private slots:
     void openedDocumentLoadsBeforeItsWindow();
     void failedSaveKeepsOldFileAndEditedState_data();
     void failedSaveKeepsOldFileAndEditedState();
+    void saveAsOntoAFileOpenElsewhereIsRefused();
     void refusedFileOpensNoWindow_data();
     void refusedFileOpensNoWindow();
     void sameFileOpenedTwiceComesToFront();
@@ -427,6 +428,20 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
     const QString message = ui_->errors.first().section(QLatin1Char('|'), 1);
     QVERIFY(!message.isEmpty());
     QVERIFY2(message.contains(reason), qPrintable(message));
+}
+
+void TestDocumentController::saveAsOntoAFileOpenElsewhereIsRefused()
+{
+    TextDocument* first = savedDocument(QStringLiteral("one.tdoc"), QStringLiteral("first"));
+    TextDocument* second = newTextDocument();
+    QVERIFY(first && second);
+    second->type(QStringLiteral("second"));
+    ui_->savePaths = {first->fileName()};
+    QVERIFY(!controller_->saveDocument(second));
+    QCOMPARE(readAll(first->fileName()), header + "first");
+    QVERIFY(second->fileName().isEmpty());
+    QVERIFY(second->isDocumentEdited());
+    QCOMPARE(ui_->errors.size(), 1);
 }
 
 void TestDocumentController::refusedFileOpensNoWindow_data()
