@@ -40,8 +40,8 @@ public:
     YearsMonths yearsAndMonthsBetween(Date from, Date to) const;
 
     // The same count as monthsBetween, worked out from the broken-down fields of the two dates instead
-    // of ICU's trial additions: about a tenth of a microsecond instead of about fifteen, for drawing
-    // passes over many examinations. Uses the default time zone as it is at the time of the call.
+    // of ICU's trial additions: well under a microsecond instead of some twenty, for drawing passes over
+    // many examinations. Uses the default time zone as it is at the time of the call.
     static std::int64_t wholeMonthsBetween(Date from, Date to);
 
 private:
