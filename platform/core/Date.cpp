@@ -99,7 +99,7 @@ QString Date::toIsoString() const
     std::int64_t y;
     unsigned mo, d;
     civilFromDays(days, &y, &mo, &d);
-    char head[64];
+    char head[160];
     std::snprintf(head, sizeof head, "%s%04lld-%02u-%02uT%02lld:%02lld:%02lld", y < 0 ? "-" : "",
                   static_cast<long long>(y < 0 ? -y : y), mo, d, static_cast<long long>(secondOfDay / 3600),
                   static_cast<long long>(secondOfDay / 60 % 60), static_cast<long long>(secondOfDay % 60));
@@ -113,7 +113,7 @@ QString Date::toIsoString() const
             if (k >= scale)
                 continue; // rounds up to the next second: not this many digits
             if (secondsFromDecimal(whole, k, n) == m_seconds || n == 9) {
-                char tail[16];
+                char tail[32];
                 std::snprintf(tail, sizeof tail, "%0*lld", n, static_cast<long long>(k));
                 QString t = QString::fromLatin1(tail);
                 while (t.endsWith(QLatin1Char('0')))
