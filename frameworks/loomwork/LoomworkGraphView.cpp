@@ -10,7 +10,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +17,7 @@ namespace {
 
 constexpr double kMinorTickLength = 3.0;
 constexpr double kMajorTickLength = 6.0;
-// Minor ticks closer than this are left out; labels closer than these are thinned to every 2, 5, 10, ...
+// Minor ticks closer than this are left out; labels closer than these are thinned to every 5, 10, 50, ...
 constexpr double kMinTickSpacing = 2.0;
 constexpr double kMinXLabelSpacing = 30.0;
 constexpr double kMinYLabelSpacing = 14.0;
@@ -33,13 +32,13 @@ double usableSpan(double from, double to)
     return (std::isfinite(span) && span != 0.0) ? span : 1.0;
 }
 
-// The smallest of 1, 2, 5, 10, 20, 50, ... whose labels lie at least minSpacing apart; 0 for none.
+// The smallest of 1, 5, 10, 50, 100, ... whose labels lie at least minSpacing apart; 0 for none.
 double labelStep(double unitsPerValue, double minSpacing)
 {
     if (!std::isfinite(unitsPerValue) || !(unitsPerValue > 0.0))
         return 0.0;
     for (double decade = 1.0; decade < 1e300; decade *= 10.0) {
-        for (double multiple : {1.0, 2.0, 5.0}) {
+        for (double multiple : {1.0, 5.0}) {
             if (decade * multiple * unitsPerValue >= minSpacing)
                 return decade * multiple;
         }
@@ -73,9 +72,7 @@ QString labelText(double value)
 
 } // namespace
 
-LoomworkGraphView::LoomworkGraphView(QWidget* parent) : MLPrimitiveGraphView(parent)
-{
-}
+LoomworkGraphView::LoomworkGraphView(QWidget* parent) : MLPrimitiveGraphView(parent) {}
 
 LoomworkGraphView::~LoomworkGraphView() = default;
 
@@ -173,7 +170,8 @@ void LoomworkGraphView::drawGraph()
     const TextAttributes titleAttributes{Font::labelFontOfSize(kTitleFontSize), Color::blackColor()};
     if (!m_xTitle.isEmpty()) {
         const QSizeF size = sizeWithAttributes(m_xTitle, titleAttributes);
-        drawAtPoint(m_xTitle, {area.center().x() - size.width() / 2.0, area.bottom() + 22.0}, titleAttributes);
+        drawAtPoint(m_xTitle, {area.center().x() - size.width() / 2.0, area.bottom() + 22.0},
+                    titleAttributes);
     }
     if (!m_yTitle.isEmpty())
         drawAtPoint(m_yTitle, {4.0, 8.0}, titleAttributes);

@@ -1,8 +1,6 @@
 #include "frameworks/mintleaf/MLPrimitiveGraphView.h"
 
-MLPrimitiveGraphView::MLPrimitiveGraphView(QWidget* parent) : QWidget(parent)
-{
-}
+MLPrimitiveGraphView::MLPrimitiveGraphView(QWidget* parent) : QWidget(parent) {}
 
 MLPrimitiveGraphView::~MLPrimitiveGraphView() = default;
 

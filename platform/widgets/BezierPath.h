@@ -16,12 +16,29 @@
 class BezierPath
 {
 public:
-    enum class LineCap { Butt, Round, Square };
-    enum class LineJoin { Miter, Round, Bevel };
+    enum class LineCap
+    {
+        Butt,
+        Round,
+        Square
+    };
+    enum class LineJoin
+    {
+        Miter,
+        Round,
+        Bevel
+    };
 
     struct Element
     {
-        enum class Type { MoveTo, LineTo, Close, Oval, Rect };
+        enum class Type
+        {
+            MoveTo,
+            LineTo,
+            Close,
+            Oval,
+            Rect
+        };
         Type type = Type::MoveTo;
         QPointF point; // MoveTo, LineTo
         QRectF rect;   // Oval, Rect

@@ -4,9 +4,7 @@
 #include "platform/widgets/StringDrawing.h"
 
 #include <QPainter>
-
 #include <QPainterPathStroker>
-
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -78,8 +77,8 @@ QImage DrawingOutput::renderImage(const QSizeF& size, const DrawFunction& draw, 
     return image;
 }
 
-bool DrawingOutput::writePng(const QString& fileName, const QSizeF& size, const DrawFunction& draw, double scale,
-                             QString* errorMessage)
+bool DrawingOutput::writePng(const QString& fileName, const QSizeF& size, const DrawFunction& draw,
+                             double scale, QString* errorMessage)
 {
     const QImage image = renderImage(size, draw, scale);
     if (image.isNull()) {
@@ -118,7 +117,8 @@ bool DrawingOutput::writePdf(const QString& fileName, const QSizeF& size, const 
     return painter.end();
 }
 
-bool DrawingOutput::print(QPrinter& printer, const QSizeF& size, const DrawFunction& draw, QString* errorMessage)
+bool DrawingOutput::print(QPrinter& printer, const QSizeF& size, const DrawFunction& draw,
+                          QString* errorMessage)
 {
     if (!isDrawableSize(size)) {
         if (errorMessage)

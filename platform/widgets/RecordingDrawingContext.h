@@ -8,7 +8,13 @@
 // One drawing operation as a drawing pass asked for it, with the colour in effect at that moment.
 struct DrawingOperation
 {
-    enum class Kind { Stroke, Fill, Text, FrameRect };
+    enum class Kind
+    {
+        Stroke,
+        Fill,
+        Text,
+        FrameRect
+    };
 
     Kind kind = Kind::Stroke;
     // Stroke: the stroke colour; Fill and FrameRect: the fill colour; Text: the text's colour.
@@ -22,7 +28,8 @@ struct DrawingOperation
     double lineWidth() const { return path.lineWidth(); }
     QList<QPointF> points() const { return path.points(); }
     int fontPixelSize() const { return font.pixelSize(); }
-    // A readable one-line form for test failure messages, e.g. "stroke w=1 rgba(0.5,0.5,0.5,1) M(1,2) L(3,4)".
+    // A readable one-line form for test failure messages, e.g. "stroke w=1 rgba(0.5,0.5,0.5,1) M(1,2)
+    // L(3,4)".
     QString description() const;
 
     friend bool operator==(const DrawingOperation&, const DrawingOperation&) = default;

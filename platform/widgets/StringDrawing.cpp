@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTextLayout>
-
 #include <algorithm>
 #include <cmath>
 

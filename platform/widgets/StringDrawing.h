@@ -7,7 +7,6 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-
 #include <memory>
 #include <optional>
 

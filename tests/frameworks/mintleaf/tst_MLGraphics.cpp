@@ -4,7 +4,6 @@
 #include "platform/widgets/RecordingDrawingContext.h"
 
 #include <QtTest>
-
 #include <functional>
 
 using Setter = void (*)();

@@ -1,7 +1,6 @@
 #include "frameworks/mintleaf/MLPrimitiveGraphView.h"
 
 #include <QtTest>
-
 #include <limits>
 
 // The axis ranges: their defaults and exact storage.

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QtMath>
 #include <QtTest>
-
 #include <cmath>
 #include <limits>
 
@@ -90,10 +89,10 @@ void TestBezierPath::strokeCoverage_data()
     QTest::newRow("default width 1") << unitWidth << QRegion(10, 20, 30, 1);
     // A square cap would paint a 10 by 10 square here.
     QTest::newRow("zero-length segment") << line({{30, 30}, {30, 30}}, 10) << QRegion();
-    QTest::newRow("zero-length segment then a line") << line({{10, 50}, {10, 50}, {20, 50}}, 2)
-                                                     << QRegion(10, 49, 10, 2);
-    QTest::newRow("repeated point inside a line") << line({{10, 50}, {15, 50}, {15, 50}, {20, 50}}, 2)
-                                                  << QRegion(10, 49, 10, 2);
+    QTest::newRow("zero-length segment then a line")
+        << line({{10, 50}, {10, 50}, {20, 50}}, 2) << QRegion(10, 49, 10, 2);
+    QTest::newRow("repeated point inside a line")
+        << line({{10, 50}, {15, 50}, {15, 50}, {20, 50}}, 2) << QRegion(10, 49, 10, 2);
     QTest::newRow("two zero-length segments of one bar")
         << line({{30, 40}, {30, 40}, {30, 40}}, 10) << QRegion();
     BezierPath moveOnly;
@@ -150,10 +149,9 @@ void TestBezierPath::miterJoins()
     const QPointF probe = joint + outward * (0.75 * tipDistance);
     const QPoint pixel(int(std::floor(probe.x())), int(std::floor(probe.y())));
     const bool painted = image.pixel(pixel) != QColor(Qt::white).rgb();
-    QVERIFY2(painted == mitered, qPrintable(QStringLiteral("pixel (%1,%2) painted: %3")
-                                                .arg(pixel.x())
-                                                .arg(pixel.y())
-                                                .arg(painted)));
+    QVERIFY2(
+        painted == mitered,
+        qPrintable(QStringLiteral("pixel (%1,%2) painted: %3").arg(pixel.x()).arg(pixel.y()).arg(painted)));
 }
 
 void TestBezierPath::bevelledJoinLeavesNoGap()
@@ -180,8 +178,8 @@ void TestBezierPath::nonPositiveWidths()
     QVERIFY(!bounds.isEmpty());
     QVERIFY2(bounds.height() <= 2 && bounds.top() >= 19, qPrintable(QString::number(bounds.height())));
 
-    for (double width : {-1.0, -100.0, std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity()}) {
+    for (double width :
+         {-1.0, -100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         image = paint([width]() { line({{10, 20}, {40, 20}}, width).stroke(); });
         QVERIFY2(inkBounds(image).isEmpty(), qPrintable(QString::number(width)));
     }

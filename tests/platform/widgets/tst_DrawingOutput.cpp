@@ -70,9 +70,12 @@ void TestDrawingOutput::placement_data()
     QTest::addColumn<QSizeF>("area");
     QTest::addColumn<QSizeF>("size");
     QTest::addColumn<QRectF>("expected");
-    QTest::newRow("fits: centred, unscaled") << QSizeF(770, 523) << QSizeF(400, 300) << QRectF(185, 111.5, 400, 300);
-    QTest::newRow("too wide: scaled down") << QSizeF(500, 500) << QSizeF(1000, 250) << QRectF(0, 187.5, 500, 125);
-    QTest::newRow("too tall: scaled down") << QSizeF(500, 500) << QSizeF(100, 1000) << QRectF(225, 0, 50, 500);
+    QTest::newRow("fits: centred, unscaled")
+        << QSizeF(770, 523) << QSizeF(400, 300) << QRectF(185, 111.5, 400, 300);
+    QTest::newRow("too wide: scaled down")
+        << QSizeF(500, 500) << QSizeF(1000, 250) << QRectF(0, 187.5, 500, 125);
+    QTest::newRow("too tall: scaled down")
+        << QSizeF(500, 500) << QSizeF(100, 1000) << QRectF(225, 0, 50, 500);
     QTest::newRow("empty picture") << QSizeF(500, 500) << QSizeF(0, 100) << QRectF();
 }
 
@@ -108,7 +111,8 @@ void TestDrawingOutput::pagesAreVectorAndLandscape_data()
 void TestDrawingOutput::pagesAreVectorAndLandscape()
 {
     QFETCH(bool, throughPrinter);
-    const QString fileName = m_dir.filePath(throughPrinter ? QStringLiteral("printed.pdf") : QStringLiteral("export.pdf"));
+    const QString fileName =
+        m_dir.filePath(throughPrinter ? QStringLiteral("printed.pdf") : QStringLiteral("export.pdf"));
     QString error;
     QSizeF area;
     if (throughPrinter) {
@@ -121,8 +125,9 @@ void TestDrawingOutput::pagesAreVectorAndLandscape()
         area = printer.pageLayout().paintRect(QPageLayout::Point).size();
         QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
     } else {
-        QVERIFY2(DrawingOutput::writePdf(fileName, kPictureSize, drawPicture, QPageSize(QPageSize::A4), &error),
-                 qPrintable(error));
+        QVERIFY2(
+            DrawingOutput::writePdf(fileName, kPictureSize, drawPicture, QPageSize(QPageSize::A4), &error),
+            qPrintable(error));
         area = QSizeF(841.89 - 72, 595.28 - 72);
     }
     QFile file(fileName);
@@ -132,7 +137,8 @@ void TestDrawingOutput::pagesAreVectorAndLandscape()
     QVERIFY2(pdf.size() < 40000, qPrintable(QString::number(pdf.size())));
     QVERIFY(!pdf.contains("/Subtype /Image") && !pdf.contains("/Subtype/Image"));
     const QSizeF page = mediaBoxSize(pdf);
-    QVERIFY2(page.width() > page.height(), qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
+    QVERIFY2(page.width() > page.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
     QVERIFY(qAbs(page.width() - 841.89) < 1.0);
 
     // The word lies where the picture's point (100, 50) falls on the page at one point per 1/72 inch.
@@ -143,7 +149,8 @@ void TestDrawingOutput::pagesAreVectorAndLandscape()
     process.start(pdftotext, {QStringLiteral("-bbox"), fileName, QStringLiteral("-")});
     QVERIFY(process.waitForFinished(30000));
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    const QRegularExpression word(QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Marker</word>)re"));
+    const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Marker</word>)re"));
     const QRegularExpressionMatch match = word.match(html);
     QVERIFY2(match.hasMatch(), qPrintable(html));
     const QRectF placement = DrawingOutput::placementInArea(area, kPictureSize);

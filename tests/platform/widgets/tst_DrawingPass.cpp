@@ -6,7 +6,6 @@
 
 #include <QWidget>
 #include <QtTest>
-
 #include <stdexcept>
 
 // A failing drawing pass stops drawing, leaves no context behind and is reported once, later.

@@ -24,7 +24,8 @@ void drawScene()
     line.stroke();
     Color::redColor().set();
     BezierPath::bezierPathWithOvalInRect(QRectF(20, 50, 20, 20)).fill();
-    drawAtPoint(QStringLiteral("Age\t7y 3m\rNotes"), {50, 50}, {Font::labelFontOfSize(9), Color::blueColor()});
+    drawAtPoint(QStringLiteral("Age\t7y 3m\rNotes"), {50, 50},
+                {Font::labelFontOfSize(9), Color::blueColor()});
     Color::greenColor().setFill();
     frameRect(QRectF(0, 0, 120, 90));
 }

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QtTest>
-
 #include <cmath>
 
 using namespace DrawingTestSupport;
@@ -50,8 +49,8 @@ void TestStringDrawing::tabStopsEvery28Units_data()
     QTest::newRow("second tab") << QStringLiteral("ab\tc\tX") << 5 << QString() << 2;
     QTest::newRow("label wider than one stop")
         << QStringLiteral("Brasfield score\tX") << 16 << QStringLiteral("Brasfield score") << 0;
-    QTest::newRow("tabs restart on the next line") << QStringLiteral("abcdefghijklmnop\r\tX") << 18 << QString()
-                                                   << 1;
+    QTest::newRow("tabs restart on the next line")
+        << QStringLiteral("abcdefghijklmnop\r\tX") << 18 << QString() << 1;
 }
 
 void TestStringDrawing::tabStopsEvery28Units()
@@ -62,9 +61,9 @@ void TestStringDrawing::tabStopsEvery28Units()
     QFETCH(int, tabsBefore);
     const TextBlockLayout layout(text, m_font);
     // The stop after `before` is the first multiple of 28 beyond its width; otherwise count stops.
-    const double expected = before.isEmpty()
-                                ? 28.0 * tabsBefore
-                                : 28.0 * (std::floor(QFontMetricsF(m_font).horizontalAdvance(before) / 28.0) + 1);
+    const double expected =
+        before.isEmpty() ? 28.0 * tabsBefore
+                         : 28.0 * (std::floor(QFontMetricsF(m_font).horizontalAdvance(before) / 28.0) + 1);
     QCOMPARE(layout.xForCharacter(index), expected);
 }
 
