@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/core/Date.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/SystemLog.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+#include <vector>
+
+// Helpers shared by the link tests.
+namespace linktest {
+
+// A clock that only moves when slept on, and remembers how long each sleep was.
+class ManualClock final : public ThreadClock
+{
+public:
+    explicit ManualClock(Date start) : m_now(start) {}
+    Date now() override { return m_now; }
+    void sleepUntil(const Date& date) override
+    {
+        sleeps.push_back(date.timeIntervalSinceReferenceDate() - m_now.timeIntervalSinceReferenceDate());
+        if (date > m_now)
+            m_now = date;
+    }
+    std::vector<double> sleeps;
+
+private:
+    Date m_now;
+};
+
+// Installs a clock and a log recorder for the life of a test function.
+class Environment
+{
+public:
+    explicit Environment(Date start) : clock(start)
+    {
+        m_previousClock = ThreadClock::setCurrent(&clock);
+        m_previousLog = SystemLog::setHandler([this](const QString& line) { log.append(line); });
+    }
+    ~Environment()
+    {
+        ThreadClock::setCurrent(m_previousClock);
+        SystemLog::setHandler(m_previousLog);
+    }
+    ManualClock clock;
+    QStringList log;
+
+private:
+    ThreadClock* m_previousClock;
+    SystemLog::Handler m_previousLog;
+};
+
+inline QByteArray encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        qFatal("cannot encode a %s fixture", format);
+    return bytes;
+}
+
+// The image with a different colour in every pixel; odd widths make rows that need padding.
+inline QImage colourImage(int w, int h, bool alpha = false)
+{
+    QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y,
+                                QColor((37 * x + 3) % 256, (59 * y + 5) % 256, (11 * (x + y) + 7) % 256,
+                                       alpha ? (255 - 13 * x) % 256 : 255));
+    return image;
+}
+
+// The samples of an image as 8-bit RGB (or grey) triplets, row after row, as a reader unpacks them.
+inline QByteArray meshedSamples(const QImage& image, bool grey)
+{
+    QByteArray out;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (grey) {
+                out.append(char(qRed(c)));
+            } else {
+                out.append(char(qRed(c)));
+                out.append(char(qGreen(c)));
+                out.append(char(qBlue(c)));
+            }
+        }
+    }
+    return out;
+}
+
+// The file as pydicom reads it (see readback.py); an empty object when pydicom cannot.
+inline QJsonObject readBack(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PELION_READBACK_SCRIPT), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        qWarning("readback failed: %s", python.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// dciodvfy's error lines for the file (its exit code says nothing reliable).
+inline QStringList dciodvfyErrors(const QString& path)
+{
+    QProcess dciodvfy;
+    dciodvfy.setProcessChannelMode(QProcess::MergedChannels);
+    dciodvfy.start(QStringLiteral("dciodvfy"), {path});
+    if (!dciodvfy.waitForFinished(60000))
+        return {QStringLiteral("Error: dciodvfy did not finish")};
+    QStringList errors;
+    for (const QString& line : QString::fromUtf8(dciodvfy.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Error")))
+            errors.append(line);
+    }
+    return errors;
+}
+
+} // namespace linktest

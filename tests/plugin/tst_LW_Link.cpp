@@ -1,0 +1,346 @@
+#include "LinkTestSupport.h"
+#include "platform/core/BitmapImageRep.h"
+#include "plugin/LW_Link.h"
+#include "viewer/BrowserController.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <memory>
+
+using namespace linktest;
+
+namespace {
+
+// 2025-12-18 23:59:59.75 UTC: a conversion a quarter second before midnight (in UTC).
+const Date kConversionMoment = Date::fromTimeIntervalSince1970(1766102399.75);
+
+QByteArray bmpHeader(qint32 width, qint32 height)
+{
+    QByteArray bytes(54, '\0');
+    qToLittleEndian<quint16>(0x4d42, bytes.data());
+    qToLittleEndian<quint32>(54, bytes.data() + 2);
+    qToLittleEndian<quint32>(54, bytes.data() + 10);
+    qToLittleEndian<quint32>(40, bytes.data() + 14);
+    qToLittleEndian<quint32>(quint32(width), bytes.data() + 18);
+    qToLittleEndian<quint32>(quint32(height), bytes.data() + 22);
+    qToLittleEndian<quint16>(1, bytes.data() + 26);
+    qToLittleEndian<quint16>(24, bytes.data() + 28);
+    return bytes + QByteArray(64, '\0');
+}
+
+QImage greyImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.scanLine(y)[x] = uchar(17 * x + 50 * y);
+    return image;
+}
+
+DistributedNotification answer(const QVariantMap& userInfo)
+{
+    DistributedNotification n;
+    n.name = QStringLiteral("org.example.Linked.osirixLink");
+    n.object = QStringLiteral("OsirixLinkReturn");
+    n.userInfo = userInfo;
+    return n;
+}
+
+QString localDicomDate(const Date& d)
+{
+    return d.toQDateTime().toLocalTime().toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
+class TestLW_Link : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void conversion_data();
+    void conversion();
+    void detailsOfTheAnswer_data();
+    void detailsOfTheAnswer();
+    void malformedAnswerWritesNothing_data();
+    void malformedAnswerWritesNothing();
+    void answersNeverReplaceWaitingFiles();
+    void failedWriteIsLogged();
+
+private:
+    QString incoming() const { return m_documents.filePath(QStringLiteral("INCOMING.noindex")); }
+    QStringList incomingEntries() const
+    {
+        return QDir(incoming()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    QTemporaryDir m_documents;
+    std::unique_ptr<BrowserController> m_browser;
+    LW_Link m_link;
+};
+
+void TestLW_Link::initTestCase()
+{
+    QVERIFY(m_documents.isValid());
+    m_browser = std::make_unique<BrowserController>(m_documents.path());
+    QVERIFY(m_browser->createDirectories());
+    QVERIFY(QDir(incoming()).exists());
+}
+
+void TestLW_Link::cleanup()
+{
+    QDir dir(incoming());
+    dir.mkpath(QStringLiteral("."));
+    for (const QString& name : incomingEntries())
+        dir.remove(name);
+}
+
+void TestLW_Link::conversion_data()
+{
+    QTest::addColumn<QByteArray>("encoded"); // sent as "JPEG" when not empty
+    QTest::addColumn<QByteArray>("raw");     // otherwise a bitmap over these bytes
+    QTest::addColumn<QList<int>>("layout");  // w, h, samples, bits per pixel, bytes per row
+    QTest::addColumn<bool>("planar");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<QString>("photometric");
+    QTest::addColumn<int>("planarConfiguration"); // -1: absent
+    QTest::addColumn<QByteArray>("pixels");       // meshed, as a reader unpacks them
+
+    {
+        // 5 RGB pixels in 15 bytes, each row padded to 16 with a byte that must not appear.
+        QByteArray raw;
+        QByteArray pixels;
+        for (int y = 0; y < 3; ++y) {
+            for (int i = 0; i < 15; ++i) {
+                raw.append(char(16 * y + i));
+                pixels.append(char(16 * y + i));
+            }
+            raw.append('\xee');
+        }
+        QTest::newRow("rgb rows with padding") << QByteArray() << raw << QList<int>{5, 3, 3, 24, 16} << false
+                                               << false << 3 << "RGB" << 0 << pixels;
+    }
+    {
+        // Three planes of 3 rows, each row 5 samples and a padding byte.
+        QByteArray raw;
+        QByteArray pixels(5 * 3 * 3, '\0');
+        for (int plane = 0; plane < 3; ++plane) {
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 5; ++x) {
+                    const char v = char(100 * plane + 10 * y + x);
+                    raw.append(v);
+                    pixels[(y * 5 + x) * 3 + plane] = v;
+                }
+                raw.append('\xee');
+            }
+        }
+        QTest::newRow("planar rgb") << QByteArray() << raw << QList<int>{5, 3, 3, 8, 6} << true << false << 3
+                                    << "RGB" << 1 << pixels;
+    }
+    const QImage colour = colourImage(5, 3);
+    QTest::newRow("rgb in 32-bit pixels") << encode(colour, "png") << QByteArray() << QList<int>() << false
+                                          << false << 3 << "RGB" << 0 << meshedSamples(colour, false);
+    const QImage translucent = colourImage(5, 3, true);
+    QTest::newRow("rgba, alpha dropped")
+        << encode(translucent, "png") << QByteArray() << QList<int>() << false << false << 3 << "RGB" << 0
+        << meshedSamples(translucent, false);
+    const QImage grey = greyImage(5, 3);
+    QTest::newRow("grey") << encode(grey, "png") << QByteArray() << QList<int>() << false << false << 1
+                          << "MONOCHROME2" << -1 << meshedSamples(grey, true);
+    QImage greyAlpha = grey.convertToFormat(QImage::Format_Indexed8);
+    QList<QRgb> table = greyAlpha.colorTable();
+    table[0] = qRgba(qRed(table[0]), qRed(table[0]), qRed(table[0]), 0);
+    greyAlpha.setColorTable(table);
+    QTest::newRow("grey with alpha, alpha dropped")
+        << encode(greyAlpha, "png") << QByteArray() << QList<int>() << false << false << 1 << "MONOCHROME2"
+        << -1 << meshedSamples(grey, true);
+    const QByteArray jpeg = encode(colourImage(16, 8), "jpeg");
+    QTest::newRow("jpeg") << jpeg << QByteArray() << QList<int>() << false << false << 3 << "RGB" << 0
+                          << meshedSamples(QImage::fromData(jpeg, "jpeg"), false);
+}
+
+void TestLW_Link::conversion()
+{
+    QFETCH(QByteArray, encoded);
+    QFETCH(QByteArray, raw);
+    QFETCH(QList<int>, layout);
+    QFETCH(bool, planar);
+    QFETCH(bool, alpha);
+    QFETCH(int, samples);
+    QFETCH(QString, photometric);
+    QFETCH(int, planarConfiguration);
+    QFETCH(QByteArray, pixels);
+
+    Environment environment(kConversionMoment);
+    int w = 0;
+    int h = 0;
+    if (!encoded.isEmpty()) {
+        const QImage decoded = QImage::fromData(encoded);
+        w = decoded.width();
+        h = decoded.height();
+        m_link.doLinkFromLW(answer({{QStringLiteral("JPEG"), encoded}}));
+    } else {
+        w = layout[0];
+        h = layout[1];
+        auto bitmap =
+            BitmapImageRep::imageRepWithBytes(raw, w, h, layout[2], layout[3], layout[4], planar, alpha);
+        QVERIFY(bitmap);
+        QVERIFY(!m_link.writeSecondaryCapture(std::move(bitmap), {}).isEmpty());
+    }
+
+    QCOMPARE(incomingEntries(), QStringList{QStringLiteral("JTD100001.dcm")});
+    QCOMPARE(environment.log.size(), 1);
+    QVERIFY(environment.log.constFirst().startsWith(QLatin1String("rep: ")));
+
+    const QString path = QDir(incoming()).filePath(QStringLiteral("JTD100001.dcm"));
+    const QJsonObject file = readBack(path);
+    QVERIFY2(!file.isEmpty(), "pydicom cannot read the file");
+    QCOMPARE(file.value(QStringLiteral("TransferSyntaxUID")).toString(),
+             QStringLiteral("1.2.840.10008.1.2.1"));
+    QCOMPARE(file.value(QStringLiteral("SOPClassUID")).toString(),
+             QStringLiteral("1.2.840.10008.5.1.4.1.1.7"));
+    QCOMPARE(file.value(QStringLiteral("Rows")).toInt(), h);
+    QCOMPARE(file.value(QStringLiteral("Columns")).toInt(), w);
+    QCOMPARE(file.value(QStringLiteral("SamplesPerPixel")).toInt(), samples);
+    QCOMPARE(file.value(QStringLiteral("PhotometricInterpretation")).toString(), photometric);
+    if (planarConfiguration < 0)
+        QVERIFY(!file.contains(QStringLiteral("PlanarConfiguration")));
+    else
+        QCOMPARE(file.value(QStringLiteral("PlanarConfiguration")).toInt(-1), planarConfiguration);
+    QCOMPARE(file.value(QStringLiteral("PixelRepresentation")).toInt(-1), 0);
+    QCOMPARE(file.value(QStringLiteral("HighBit")).toInt(), 7);
+    QCOMPARE(file.value(QStringLiteral("BitsAllocated")).toInt(), 8);
+    QCOMPARE(file.value(QStringLiteral("BitsStored")).toInt(), 8);
+    const int length = w * h * samples;
+    QCOMPARE(file.value(QStringLiteral("PixelDataLength")).toInt(), length + length % 2);
+    QCOMPARE(file.value(QStringLiteral("Pixels")).toString(), QString::fromLatin1(pixels.toHex()));
+    QCOMPARE(dciodvfyErrors(path), QStringList());
+}
+
+void TestLW_Link::detailsOfTheAnswer_data()
+{
+    QTest::addColumn<QVariantMap>("details");
+    QTest::addColumn<QVariantMap>("expected"); // pydicom keyword -> value; absent keywords listed as null
+
+    const Date birth = Date::fromTimeIntervalSince1970(1262304000.0 + 12 * 3600); // 2010-01-01 12:00 UTC
+    const QString birthText = localDicomDate(birth);
+    QTest::newRow("all details") << QVariantMap{{"Name", "Doe^Jane"},
+                                                {"Identifier", "P-0042"},
+                                                {"StudyDescription", "Chest PA"},
+                                                {"DateOfBirth", QVariant::fromValue(birth)}}
+                                 << QVariantMap{{"PatientName", "Doe^Jane"},
+                                                {"PatientID", "P-0042"},
+                                                {"StudyDescription", "Chest PA"},
+                                                {"SeriesDescription", "Chest PA"},
+                                                {"PatientBirthDate", birthText}};
+    QTest::newRow("no study description") << QVariantMap{{"Name", "Doe^Jane"}, {"Identifier", "P-0042"}}
+                                          << QVariantMap{{"PatientName", "Doe^Jane"},
+                                                         {"StudyDescription", QVariant()},
+                                                         {"SeriesDescription", QVariant()}};
+    QTest::newRow("nothing but the image") << QVariantMap{}
+                                           << QVariantMap{{"PatientID", QString()},
+                                                          {"PatientName", QString()},
+                                                          {"StudyDescription", QVariant()},
+                                                          {"PatientBirthDate", QString()}};
+    QTest::newRow("name outside ASCII")
+        << QVariantMap{{"Name", "Müller^Zoë"}}
+        << QVariantMap{{"PatientName", "Müller^Zoë"}, {"SpecificCharacterSet", "ISO_IR 192"}};
+}
+
+void TestLW_Link::detailsOfTheAnswer()
+{
+    QFETCH(QVariantMap, details);
+    QFETCH(QVariantMap, expected);
+
+    Environment environment(kConversionMoment);
+    QVariantMap userInfo = details;
+    userInfo.insert(QStringLiteral("JPEG"), encode(colourImage(4, 2), "png"));
+    m_link.doLinkFromLW(answer(userInfo));
+
+    const QString path = QDir(incoming()).filePath(QStringLiteral("JTD100001.dcm"));
+    const QJsonObject file = readBack(path);
+    QVERIFY2(!file.isEmpty(), "pydicom cannot read the file");
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (it.value().isNull())
+            QVERIFY2(!file.contains(it.key()), qPrintable(it.key()));
+        else
+            QCOMPARE(file.value(it.key()).toString(), it.value().toString());
+    }
+    // Study and series carry the moment of the conversion, read once.
+    const QDateTime local = kConversionMoment.toQDateTime().toLocalTime();
+    QCOMPARE(file.value(QStringLiteral("StudyDate")).toString(), local.toString(QStringLiteral("yyyyMMdd")));
+    QCOMPARE(file.value(QStringLiteral("StudyTime")).toString(),
+             local.toString(QStringLiteral("HHmmss")) + QStringLiteral(".750000"));
+    QCOMPARE(file.value(QStringLiteral("SeriesDate")), file.value(QStringLiteral("StudyDate")));
+    QCOMPARE(file.value(QStringLiteral("SeriesTime")), file.value(QStringLiteral("StudyTime")));
+    QCOMPARE(dciodvfyErrors(path), QStringList());
+}
+
+void TestLW_Link::malformedAnswerWritesNothing_data()
+{
+    QTest::addColumn<QVariantMap>("userInfo");
+    const QByteArray png = encode(colourImage(4, 2), "png");
+    QTest::newRow("no image") << QVariantMap{{"Name", "Doe^Jane"}};
+    QTest::newRow("image as text") << QVariantMap{{"JPEG", QString::fromLatin1(png.toBase64())}};
+    QTest::newRow("not an image") << QVariantMap{{"JPEG", QByteArray("GIF89a, or so it says")}};
+    QTest::newRow("cut-off image") << QVariantMap{{"JPEG", png.left(40)}};
+    QTest::newRow("zero-sized image") << QVariantMap{{"JPEG", bmpHeader(0, 7)}};
+    QTest::newRow("absurd size") << QVariantMap{{"JPEG", bmpHeader(60000, 60000)}};
+    QTest::newRow("name as integer") << QVariantMap{{"JPEG", png}, {"Name", qlonglong(7)}};
+    QTest::newRow("birth date as text") << QVariantMap{{"JPEG", png}, {"DateOfBirth", "2010-01-01"}};
+    QTest::newRow("description as data") << QVariantMap{{"JPEG", png}, {"StudyDescription", QByteArray("x")}};
+}
+
+void TestLW_Link::malformedAnswerWritesNothing()
+{
+    QFETCH(QVariantMap, userInfo);
+    Environment environment(kConversionMoment);
+    m_link.doLinkFromLW(answer(userInfo));
+    QCOMPARE(incomingEntries(), QStringList());
+    QCOMPARE(environment.log, QStringList());
+}
+
+void TestLW_Link::answersNeverReplaceWaitingFiles()
+{
+    Environment environment(kConversionMoment);
+    auto answerOf = [](int rows) {
+        return answer({{QStringLiteral("JPEG"), encode(colourImage(3, rows), "png")}});
+    };
+    m_link.doLinkFromLW(answerOf(1));
+    m_link.doLinkFromLW(answerOf(2));
+    QCOMPARE(incomingEntries(), (QStringList{"JTD100001.dcm", "JTD100002.dcm"}));
+    QCOMPARE(readBack(QDir(incoming()).filePath(QStringLiteral("JTD100001.dcm"))).value("Rows").toInt(), 1);
+    QCOMPARE(readBack(QDir(incoming()).filePath(QStringLiteral("JTD100002.dcm"))).value("Rows").toInt(), 2);
+
+    // Once the importer has taken the first, its name is free again.
+    QVERIFY(QFile::remove(QDir(incoming()).filePath(QStringLiteral("JTD100001.dcm"))));
+    m_link.doLinkFromLW(answerOf(3));
+    QCOMPARE(incomingEntries(), (QStringList{"JTD100001.dcm", "JTD100002.dcm"}));
+    QCOMPARE(readBack(QDir(incoming()).filePath(QStringLiteral("JTD100001.dcm"))).value("Rows").toInt(), 3);
+
+    QCOMPARE(LW_Link::incomingFileName(1), QStringLiteral("JTD100001.dcm"));
+    QCOMPARE(LW_Link::incomingFileName(10), QStringLiteral("JTD1000010.dcm"));
+}
+
+void TestLW_Link::failedWriteIsLogged()
+{
+    Environment environment(kConversionMoment);
+    QVERIFY(QDir(incoming()).removeRecursively());
+    m_link.doLinkFromLW(answer({{QStringLiteral("JPEG"), encode(colourImage(3, 2), "png")}}));
+    QVERIFY(!QDir(incoming()).exists());
+    QCOMPARE(environment.log.size(), 2);
+    QVERIFY(environment.log.at(0).startsWith(QLatin1String("rep: ")));
+    QVERIFY2(environment.log.at(1).startsWith(QLatin1String("image not stored in ")),
+             qPrintable(environment.log.at(1)));
+}
+
+QTEST_GUILESS_MAIN(TestLW_Link)
+#include "tst_LW_Link.moc"
