@@ -29,6 +29,39 @@ QPointer<DocumentController>& sharedController()
     return controller;
 }
 
+// The platform's shortcuts for a standard command, with the usual one added: desktops without key
+// bindings of their own (and the plain X11 and offscreen platforms) lack some or bind others.
+QList<QKeySequence> standardShortcuts(QKeySequence::StandardKey key)
+{
+    QList<QKeySequence> shortcuts = QKeySequence::keyBindings(key);
+    QKeySequence usual;
+    switch (key) {
+    case QKeySequence::New:
+        usual = QKeySequence(Qt::CTRL | Qt::Key_N);
+        break;
+    case QKeySequence::Open:
+        usual = QKeySequence(Qt::CTRL | Qt::Key_O);
+        break;
+    case QKeySequence::Save:
+        usual = QKeySequence(Qt::CTRL | Qt::Key_S);
+        break;
+    case QKeySequence::SaveAs:
+        usual = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+        break;
+    case QKeySequence::Close:
+        usual = QKeySequence(Qt::CTRL | Qt::Key_W);
+        break;
+    case QKeySequence::Quit:
+        usual = QKeySequence(Qt::CTRL | Qt::Key_Q);
+        break;
+    default:
+        break;
+    }
+    if (!usual.isEmpty() && !shortcuts.contains(usual))
+        shortcuts.append(usual);
+    return shortcuts;
+}
+
 QString quoted(const QString& text)
 {
     return QStringLiteral("\u201c%1\u201d").arg(text);
@@ -135,15 +168,15 @@ DocumentController::DocumentController(QObject* parent)
     sharedController() = this;
 
     newAction_ = new QAction(tr("&New"), this);
-    newAction_->setShortcut(QKeySequence::New);
+    newAction_->setShortcuts(standardShortcuts(QKeySequence::New));
     connect(newAction_, &QAction::triggered, this, [this] { newDocument(); });
 
     openAction_ = new QAction(tr("&Open\u2026"), this);
-    openAction_->setShortcut(QKeySequence::Open);
+    openAction_->setShortcuts(standardShortcuts(QKeySequence::Open));
     connect(openAction_, &QAction::triggered, this, [this] { openDocument(); });
 
     quitAction_ = new QAction(tr("&Quit"), this);
-    quitAction_->setShortcut(QKeySequence::Quit);
+    quitAction_->setShortcuts(standardShortcuts(QKeySequence::Quit));
     quitAction_->setMenuRole(QAction::QuitRole);
     connect(quitAction_, &QAction::triggered, this, [this] { quit(); });
 }
@@ -336,7 +369,7 @@ void DocumentController::installFileMenu(Document* document, QMainWindow* window
     auto add = [&](const QString& text, QKeySequence::StandardKey key, auto&& slot) {
         QAction* action = file->addAction(text);
         if (key != QKeySequence::UnknownKey)
-            action->setShortcut(key);
+            action->setShortcuts(standardShortcuts(key));
         connect(action, &QAction::triggered, window, [target, text, slot] {
             if (target)
                 guarded(target->window(), QString(text).remove(QLatin1Char('&')), [&] { slot(target.data()); });

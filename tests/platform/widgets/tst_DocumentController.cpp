@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -115,6 +116,8 @@ public:
     QList<SaveChoice> saveAnswers;
     QStringList savePaths;
     QStringList openPaths;
+    QStringList filters;
+    QStringList suggestedPaths;
     bool revertAnswer = true;
     QStringList askedToSave;
     QStringList errors;
@@ -130,9 +133,15 @@ public:
         ++revertQuestions;
         return revertAnswer;
     }
-    QStringList chooseFilesToOpen(QWidget*, const QString&) override { return openPaths; }
-    QString chooseSaveFileName(QWidget*, const QString&, const QString&) override
+    QStringList chooseFilesToOpen(QWidget*, const QString& filter) override
     {
+        filters.append(filter);
+        return openPaths;
+    }
+    QString chooseSaveFileName(QWidget*, const QString& suggested, const QString& filter) override
+    {
+        suggestedPaths.append(suggested);
+        filters.append(filter);
         return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
     }
     void showError(QWidget*, const QString& title, const QString& message) override
@@ -190,6 +199,8 @@ private slots:
     void failingWindowSetUpIsReportedAndOpensNothing();
     void guardedReportsExceptions();
     void recentDocumentsListExistingFilesNewestFirst();
+    void fileMenuOffersTheCommandsAndRecentFiles();
+    void dialogsFollowTheExtensionDefault();
     void startUpOpensNamedFilesOrOneNewDocument();
 
 private:
@@ -698,6 +709,91 @@ void TestDocumentController::recentDocumentsListExistingFilesNewestFirst()
 
     recent.clear();
     QVERIFY(RecentDocuments().fileNames().isEmpty());
+}
+
+namespace {
+
+QMenu* menuTitled(QMainWindow* window, const QString& title)
+{
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        if (menu->title() == title)
+            return menu;
+    }
+    return nullptr;
+}
+
+QAction* actionWithShortcut(QMenu* menu, const QKeySequence& shortcut)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->shortcuts().contains(shortcut))
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestDocumentController::fileMenuOffersTheCommandsAndRecentFiles()
+{
+    TextDocument* document = savedDocument(QStringLiteral("menu.tdoc"), QStringLiteral("m"));
+    QVERIFY(document);
+    const QString other = dir_->filePath(QStringLiteral("other.tdoc"));
+    writeFile(other, header + "o");
+    controller_->recentDocuments().noteNewRecentDocument(other);
+    QMenu* file = menuTitled(document->window(), QStringLiteral("&File"));
+    QVERIFY(file);
+    // Whatever the platform binds, the usual shortcuts work too.
+    const QList<QKeySequence> shortcuts = {QKeySequence(QStringLiteral("Ctrl+N")), QKeySequence(QStringLiteral("Ctrl+O")),
+                                           QKeySequence(QStringLiteral("Ctrl+S")), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+                                           QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(QStringLiteral("Ctrl+Q"))};
+    for (const QKeySequence& shortcut : shortcuts)
+        QVERIFY2(actionWithShortcut(file, shortcut), qPrintable(shortcut.toString()));
+
+    // Save through the menu's action writes the window's text.
+    document->type(QStringLiteral("via menu"));
+    actionWithShortcut(file, QKeySequence(QStringLiteral("Ctrl+S")))->trigger();
+    QCOMPARE(readAll(document->fileName()), header + "via menu");
+
+    QMenu* recent = menuTitled(document->window(), QStringLiteral("Open &Recent"));
+    QVERIFY(recent);
+    emit recent->aboutToShow();
+    QStringList texts;
+    for (QAction* action : recent->actions())
+        texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+    // The save just made put its file first again.
+    QCOMPARE(texts, (QStringList{QStringLiteral("menu.tdoc"), QStringLiteral("other.tdoc"), QStringLiteral("--"),
+                                 QStringLiteral("Clear Menu")}));
+    recent->actions().at(1)->trigger();
+    QCOMPARE(controller_->documents().size(), 2);
+    QCOMPARE(controller_->documents().last()->displayName(), QStringLiteral("other.tdoc"));
+
+    recent->actions().last()->trigger();
+    QVERIFY(controller_->recentDocuments().fileNames().isEmpty());
+    emit recent->aboutToShow();
+    QCOMPARE(recent->actions().size(), 1);
+    QVERIFY(!recent->actions().first()->isEnabled());
+}
+
+void TestDocumentController::dialogsFollowTheExtensionDefault()
+{
+    const QString path = dir_->filePath(QStringLiteral("picked.tdoc"));
+    writeFile(path, header + "p");
+    ui_->openPaths = {path};
+    controller_->openDocument();
+    QCOMPARE(controller_->documents().size(), 1);
+    QVERIFY(ui_->filters.last().startsWith(QStringLiteral("Text Document (*.tdoc)")));
+
+    // A value the user stored wins over the registered one, in the dialogs and in the name Save adds.
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral(".mine"), QStringLiteral("Text Extension"));
+    TextDocument* document = newTextDocument();
+    QVERIFY(document);
+    ui_->savePaths = {dir_->filePath(QStringLiteral("Bob"))};
+    const bool saved = controller_->saveDocument(document);
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("Text Extension"));
+    QVERIFY(saved);
+    QVERIFY2(ui_->filters.last().startsWith(QStringLiteral("Text Document (*.mine)")), qPrintable(ui_->filters.last()));
+    QVERIFY2(ui_->suggestedPaths.last().endsWith(QStringLiteral("/Untitled.mine")), qPrintable(ui_->suggestedPaths.last()));
+    QCOMPARE(QFileInfo(document->fileName()).fileName(), QStringLiteral("Bob.mine"));
 }
 
 void TestDocumentController::startUpOpensNamedFilesOrOneNewDocument()
