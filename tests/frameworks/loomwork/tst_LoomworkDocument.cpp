@@ -407,11 +407,12 @@ void TestLoomworkDocument::commandsAreInTheWindowWithDistinctShortcuts()
     }
     QSet<QKeySequence> shortcuts;
     for (QAction* action : std::as_const(menuActions)) {
-        if (action->shortcut().isEmpty())
-            continue;
-        QVERIFY2(!shortcuts.contains(action->shortcut()), qPrintable(action->shortcut().toString()));
-        shortcuts.insert(action->shortcut());
+        for (const QKeySequence& shortcut : action->shortcuts()) {
+            QVERIFY2(!shortcuts.contains(shortcut), qPrintable(shortcut.toString()));
+            shortcuts.insert(shortcut);
+        }
     }
+    QVERIFY(shortcuts.contains(QKeySequence(QStringLiteral("Ctrl+S"))));
     const auto commands = QMetaEnum::fromType<Command>();
     for (int i = 0; i < commands.keyCount(); ++i) {
         QAction* action = document->commandAction(Command(commands.value(i)));
