@@ -1,12 +1,10 @@
 #include "viewer/DCMAttributeTag.h"
 
+#include <QHash>
+#include <algorithm>
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dctag.h>
-
-#include <QHash>
-
-#include <algorithm>
 #include <utility>
 
 namespace {

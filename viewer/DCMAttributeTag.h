@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 
 // A DICOM attribute tag, known by the name the viewer's dictionary gives it ("PatientsName",

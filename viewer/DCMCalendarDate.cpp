@@ -1,7 +1,6 @@
 #include "viewer/DCMCalendarDate.h"
 
 #include <QDateTime>
-
 #include <cmath>
 
 namespace {

@@ -11,7 +11,12 @@
 class DCMCalendarDate
 {
 public:
-    enum class Kind { None, Date, Time };
+    enum class Kind
+    {
+        None,
+        Date,
+        Time
+    };
 
     DCMCalendarDate() = default; // null
 

@@ -5,6 +5,14 @@
 #include "viewer/DCMCalendarDate.h"
 #include "viewer/DCMPixelDataAttribute.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUuid>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdicent.h>
@@ -12,20 +20,9 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcostrma.h>
 #include <dcmtk/dcmdata/dcuid.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <QUuid>
-
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -82,7 +79,8 @@ public:
 
 // How a text value representation is checked before DCMTK sees it. maxChars counts characters
 // (per component group for PN); 0 means unlimited.
-struct TextRule {
+struct TextRule
+{
     DcmEVR vr;
     int maxChars;
     bool multiValued; // a backslash separates values, so it may not appear inside one
@@ -91,12 +89,12 @@ struct TextRule {
 };
 
 const TextRule kTextRules[] = {
-    {EVR_AE, 16, true, false, false},  {EVR_AS, 4, true, false, false},    {EVR_CS, 16, true, false, false},
-    {EVR_DA, 18, true, false, false},  {EVR_DS, 16, true, false, false},   {EVR_DT, 26, true, false, false},
-    {EVR_IS, 12, true, false, false},  {EVR_LO, 64, true, true, false},    {EVR_LT, 10240, false, true, true},
-    {EVR_PN, 64, true, true, false},   {EVR_SH, 16, true, true, false},    {EVR_ST, 1024, false, true, true},
-    {EVR_TM, 28, true, false, false},  {EVR_UC, 0, true, true, false},     {EVR_UI, 64, true, false, false},
-    {EVR_UR, 0, false, false, false},  {EVR_UT, 0, false, true, true},
+    {EVR_AE, 16, true, false, false}, {EVR_AS, 4, true, false, false},  {EVR_CS, 16, true, false, false},
+    {EVR_DA, 18, true, false, false}, {EVR_DS, 16, true, false, false}, {EVR_DT, 26, true, false, false},
+    {EVR_IS, 12, true, false, false}, {EVR_LO, 64, true, true, false},  {EVR_LT, 10240, false, true, true},
+    {EVR_PN, 64, true, true, false},  {EVR_SH, 16, true, true, false},  {EVR_ST, 1024, false, true, true},
+    {EVR_TM, 28, true, false, false}, {EVR_UC, 0, true, true, false},   {EVR_UI, 64, true, false, false},
+    {EVR_UR, 0, false, false, false}, {EVR_UT, 0, false, true, true},
 };
 
 const TextRule* textRule(DcmEVR vr)
@@ -176,7 +174,8 @@ void dictionaryVM(const DcmTagKey& key, int* minimum, int* maximum)
 
 } // namespace
 
-struct DCMObject::Private {
+struct DCMObject::Private
+{
     DcmFileFormat fileFormat;
     std::shared_ptr<DCMPixelDataAttribute> pixelData;
     QString error;
@@ -196,7 +195,7 @@ DCMObject::DCMObject() : d(std::make_unique<Private>()) {}
 DCMObject::~DCMObject() = default;
 
 std::shared_ptr<DCMObject> DCMObject::secondaryCaptureObjectWithBitDepth(int bitDepth, int samplesPerPixel,
-                                                                        int numberOfFrames)
+                                                                         int numberOfFrames)
 {
     if ((bitDepth != 8 && bitDepth != 16) || (samplesPerPixel != 1 && samplesPerPixel != 3) ||
         numberOfFrames < 1 || (samplesPerPixel == 3 && bitDepth != 8))
@@ -216,16 +215,17 @@ std::shared_ptr<DCMObject> DCMObject::secondaryCaptureObjectWithBitDepth(int bit
     text(DCM_ConversionType, QStringLiteral("WSD"));
     // Type 2 (and Laterality, type 2C, which validators expect here): present, empty until someone
     // knows better.
-    for (const DcmTagKey& key :
-         {DCM_PatientName, DCM_PatientID, DCM_PatientBirthDate, DCM_PatientSex, DCM_StudyDate, DCM_StudyTime,
-          DCM_ReferringPhysicianName, DCM_StudyID, DCM_AccessionNumber, DCM_PatientOrientation, DCM_Laterality})
+    for (const DcmTagKey& key : {DCM_PatientName, DCM_PatientID, DCM_PatientBirthDate, DCM_PatientSex,
+                                 DCM_StudyDate, DCM_StudyTime, DCM_ReferringPhysicianName, DCM_StudyID,
+                                 DCM_AccessionNumber, DCM_PatientOrientation, DCM_Laterality})
         dataset->insertEmptyElement(key);
     // A new series of its own, holding this one image.
     text(DCM_SeriesNumber, QStringLiteral("1"));
     text(DCM_InstanceNumber, QStringLiteral("1"));
 
     number(DCM_SamplesPerPixel, samplesPerPixel);
-    text(DCM_PhotometricInterpretation, samplesPerPixel == 1 ? QStringLiteral("MONOCHROME2") : QStringLiteral("RGB"));
+    text(DCM_PhotometricInterpretation,
+         samplesPerPixel == 1 ? QStringLiteral("MONOCHROME2") : QStringLiteral("RGB"));
     if (samplesPerPixel > 1)
         number(DCM_PlanarConfiguration, 0);
     if (numberOfFrames > 1)
@@ -258,8 +258,8 @@ bool DCMObject::setAttributeValues(const QVariantList& values, const QString& na
         return d->fail(QStringLiteral("unknown attribute name \"%1\"").arg(name));
     if (DcmTagKey(tag.group(), tag.element()) == DCM_PixelData) {
         auto pixels = std::make_shared<DCMPixelDataAttribute>(
-            tag, tag.vr(), 0, QByteArray(), QString(), DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(),
-            this, false);
+            tag, tag.vr(), 0, QByteArray(), QString(),
+            DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), this, false);
         for (const QVariant& value : values) {
             if (value.metaType().id() != QMetaType::QByteArray)
                 return d->fail(QStringLiteral("PixelData takes byte arrays"));
@@ -281,7 +281,8 @@ bool DCMObject::setAttribute(const std::shared_ptr<DCMAttribute>& attribute)
         if (DcmTagKey(tag.group(), tag.element()) != DCM_PixelData)
             return d->fail(QStringLiteral("pixel data under the tag %1").arg(tag.stringValue()));
         if (pixels->vr() != QLatin1String("OB") && pixels->vr() != QLatin1String("OW"))
-            return d->fail(QStringLiteral("pixel data with the value representation \"%1\"").arg(pixels->vr()));
+            return d->fail(
+                QStringLiteral("pixel data with the value representation \"%1\"").arg(pixels->vr()));
         delete d->fileFormat.getDataset()->remove(DCM_PixelData);
         d->pixelData = pixels;
         return true;
@@ -301,7 +302,8 @@ bool DCMObject::Private::textOf(const QVariant& value, DcmEVR vr, QString* text)
         if (isCalendarDate)
             date = value.value<DCMCalendarDate>();
         else if (isDate)
-            date = vr == EVR_DA ? DCMCalendarDate::dicomDateWithDate(value) : DCMCalendarDate::dicomTimeWithDate(value);
+            date = vr == EVR_DA ? DCMCalendarDate::dicomDateWithDate(value)
+                                : DCMCalendarDate::dicomTimeWithDate(value);
         if (isCalendarDate || isDate) {
             if (!date.isNull() && date.kind() != wanted)
                 return fail(QStringLiteral("a time given for a date or a date for a time"));
@@ -345,7 +347,8 @@ bool DCMObject::Private::textOf(const QVariant& value, DcmEVR vr, QString* text)
                     .arg(QString::fromLatin1(value.metaType().name() ? value.metaType().name() : "(none)")));
 }
 
-bool DCMObject::Private::setValues(const DCMAttributeTag& tag, const QString& givenVR, const QVariantList& values)
+bool DCMObject::Private::setValues(const DCMAttributeTag& tag, const QString& givenVR,
+                                   const QVariantList& values)
 {
     const DcmTagKey key(tag.group(), tag.element());
     DcmTag dcmTag(key);
@@ -380,34 +383,56 @@ bool DCMObject::Private::setValues(const DCMAttributeTag& tag, const QString& gi
         long long lowest = 0;
         long long highest = 0;
         switch (vr) {
-        case EVR_US: highest = 0xFFFF; break;
-        case EVR_SS: lowest = -32768; highest = 32767; break;
-        case EVR_UL: highest = 0xFFFFFFFFLL; break;
-        default: lowest = std::numeric_limits<Sint32>::min(); highest = std::numeric_limits<Sint32>::max(); break;
+        case EVR_US:
+            highest = 0xFFFF;
+            break;
+        case EVR_SS:
+            lowest = -32768;
+            highest = 32767;
+            break;
+        case EVR_UL:
+            highest = 0xFFFFFFFFLL;
+            break;
+        default:
+            lowest = std::numeric_limits<Sint32>::min();
+            highest = std::numeric_limits<Sint32>::max();
+            break;
         }
         for (qsizetype i = 0; i < values.size(); ++i) {
             long long number = 0;
             if (!integerValue(values.at(i), &number) || number < lowest || number > highest)
-                return fail(QStringLiteral("%1 cannot take the value \"%2\"").arg(tagName, values.at(i).toString()));
+                return fail(
+                    QStringLiteral("%1 cannot take the value \"%2\"").arg(tagName, values.at(i).toString()));
             const auto position = static_cast<unsigned long>(i);
             OFCondition status;
             switch (vr) {
-            case EVR_US: status = element->putUint16(Uint16(number), position); break;
-            case EVR_SS: status = element->putSint16(Sint16(number), position); break;
-            case EVR_UL: status = element->putUint32(Uint32(number), position); break;
-            default: status = element->putSint32(Sint32(number), position); break;
+            case EVR_US:
+                status = element->putUint16(Uint16(number), position);
+                break;
+            case EVR_SS:
+                status = element->putSint16(Sint16(number), position);
+                break;
+            case EVR_UL:
+                status = element->putUint32(Uint32(number), position);
+                break;
+            default:
+                status = element->putSint32(Sint32(number), position);
+                break;
             }
             if (status.bad())
                 return fail(QStringLiteral("%1: %2").arg(tagName, QString::fromLatin1(status.text())));
         }
     } else if (vr == EVR_OB || vr == EVR_OW || vr == EVR_UN) {
-        if (values.size() > 1 || (values.size() == 1 && values.first().metaType().id() != QMetaType::QByteArray))
+        if (values.size() > 1 ||
+            (values.size() == 1 && values.first().metaType().id() != QMetaType::QByteArray))
             return fail(QStringLiteral("%1 takes one byte array").arg(tagName));
         const QByteArray bytes = values.isEmpty() ? QByteArray() : values.first().toByteArray();
         if (vr == EVR_OW && bytes.size() % 2 != 0)
             return fail(QStringLiteral("%1 takes 16-bit words").arg(tagName));
-        if (!bytes.isEmpty() &&
-            element->putUint8Array(reinterpret_cast<const Uint8*>(bytes.constData()), static_cast<unsigned long>(bytes.size())).bad())
+        if (!bytes.isEmpty() && element
+                                    ->putUint8Array(reinterpret_cast<const Uint8*>(bytes.constData()),
+                                                    static_cast<unsigned long>(bytes.size()))
+                                    .bad())
             return fail(QStringLiteral("DCMTK refused the bytes of %1").arg(tagName));
     } else if (const TextRule* rule = textRule(vr)) {
         QStringList texts;
@@ -435,7 +460,9 @@ bool DCMObject::Private::setValues(const DCMAttributeTag& tag, const QString& gi
                 const QStringList groups = vr == EVR_PN ? text.split(QLatin1Char('=')) : QStringList{text};
                 for (const QString& group : groups) {
                     if (group.toUcs4().size() > rule->maxChars)
-                        return fail(QStringLiteral("%1: a value longer than %2 characters").arg(tagName).arg(rule->maxChars));
+                        return fail(QStringLiteral("%1: a value longer than %2 characters")
+                                        .arg(tagName)
+                                        .arg(rule->maxChars));
                 }
             }
             texts.append(text);
@@ -448,8 +475,9 @@ bool DCMObject::Private::setValues(const DCMAttributeTag& tag, const QString& gi
             if (!unicode) {
                 const OFCondition status = element->checkValue("1-n", OFFalse);
                 if (status.bad())
-                    return fail(QStringLiteral("%1: \"%2\" (%3)")
-                                    .arg(tagName, texts.join(QLatin1Char('\\')), QString::fromLatin1(status.text())));
+                    return fail(
+                        QStringLiteral("%1: \"%2\" (%3)")
+                            .arg(tagName, texts.join(QLatin1Char('\\')), QString::fromLatin1(status.text())));
             }
         }
         if (key == DCM_SpecificCharacterSet && texts != QStringList{QString::fromLatin1(kUtf8CharacterSet)})
@@ -509,7 +537,8 @@ bool DCMObject::Private::write(QIODevice* device, E_TransferSyntax transferSynta
         fileFormat.transferEnd();
         stream.flush();
         if (status.bad())
-            return fail(QStringLiteral("DCMTK cannot write the object: %1").arg(QString::fromLatin1(status.text())));
+            return fail(
+                QStringLiteral("DCMTK cannot write the object: %1").arg(QString::fromLatin1(status.text())));
         if (consumer.status().bad())
             return fail(QStringLiteral("cannot write: %1").arg(device->errorString()));
     }
@@ -558,7 +587,8 @@ bool DCMObject::writeToFile(const QString& path, const DCMTransferSyntax& transf
     else if (transferSyntax == DCMTransferSyntax::ImplicitVRLittleEndianTransferSyntax())
         xfer = EXS_LittleEndianImplicit;
     else
-        return d->fail(QStringLiteral("the transfer syntax %1 is not supported").arg(transferSyntax.transferSyntax()));
+        return d->fail(
+            QStringLiteral("the transfer syntax %1 is not supported").arg(transferSyntax.transferSyntax()));
 
     DcmDataset* dataset = d->fileFormat.getDataset();
     if (d->pixelData) {
@@ -567,8 +597,9 @@ bool DCMObject::writeToFile(const QString& path, const DCMTransferSyntax& transf
         // Pixel data is written after the data set, so nothing may follow it there.
         for (unsigned long i = 0; i < dataset->card(); ++i) {
             if (dataset->getElement(i)->getTag() > DCM_PixelData)
-                return d->fail(QStringLiteral("attributes after the pixel data (%1)")
-                                   .arg(QString::fromLatin1(dataset->getElement(i)->getTag().toString().c_str())));
+                return d->fail(
+                    QStringLiteral("attributes after the pixel data (%1)")
+                        .arg(QString::fromLatin1(dataset->getElement(i)->getTag().toString().c_str())));
         }
     }
 
@@ -599,18 +630,22 @@ bool DCMObject::writeToFile(const QString& path, const DCMTransferSyntax& transf
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                              QStringLiteral(".XXXXXX.tmp"));
     if (!temporary.open())
-        return d->fail(QStringLiteral("cannot create a file in %1: %2").arg(target.absolutePath(), temporary.errorString()));
+        return d->fail(QStringLiteral("cannot create a file in %1: %2")
+                           .arg(target.absolutePath(), temporary.errorString()));
     if (!d->write(&temporary, xfer))
         return false;
     if (!temporary.flush() || ::fsync(temporary.handle()) != 0)
         return d->fail(QStringLiteral("cannot write %1: %2").arg(absolutePath, temporary.errorString()));
     temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                              QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(absolutePath).constData()) != 0)
-        return d->fail(QStringLiteral("cannot replace %1: %2").arg(absolutePath, QString::fromLocal8Bit(std::strerror(errno))));
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                    QFile::encodeName(absolutePath).constData()) != 0)
+        return d->fail(QStringLiteral("cannot replace %1: %2")
+                           .arg(absolutePath, QString::fromLocal8Bit(std::strerror(errno))));
     temporary.setAutoRemove(false);
     // Make the rename itself durable.
-    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

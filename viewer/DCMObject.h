@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
 #include <memory>
 
 class DCMAttribute;
@@ -24,12 +23,12 @@ public:
     DCMObject& operator=(const DCMObject&) = delete;
 
     // A new Secondary Capture Image object with bits allocated/stored = bitDepth (8 or 16),
-    // samplesPerPixel (1, MONOCHROME2, or 3, RGB) and numberOfFrames (1 or more), carrying everything else a valid file
-    // needs: new "2.25." UIDs for SOP instance, study and series, ConversionType "WSD", Modality "OT",
-    // series and instance number 1 and the other type 2 attributes (empty). RGB takes 8 bits only.
+    // samplesPerPixel (1, MONOCHROME2, or 3, RGB) and numberOfFrames (1 or more), carrying everything else a
+    // valid file needs: new "2.25." UIDs for SOP instance, study and series, ConversionType "WSD", Modality
+    // "OT", series and instance number 1 and the other type 2 attributes (empty). RGB takes 8 bits only.
     // nullptr for values outside those ranges.
     static std::shared_ptr<DCMObject> secondaryCaptureObjectWithBitDepth(int bitDepth, int samplesPerPixel,
-                                                                        int numberOfFrames);
+                                                                         int numberOfFrames);
     // Reads a DICOM file (pixel data is left on disk); nullptr and a reason in *error when DCMTK
     // cannot read it.
     static std::shared_ptr<DCMObject> objectWithContentsOfFile(const QString& path, QString* error = nullptr);

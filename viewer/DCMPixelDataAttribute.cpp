@@ -1,14 +1,11 @@
 #include "viewer/DCMPixelDataAttribute.h"
 
-DCMPixelDataAttribute::DCMPixelDataAttribute(const DCMAttributeTag& tag, const QString& vr, std::int64_t length,
-                                             const QByteArray& data, const QString&,
+DCMPixelDataAttribute::DCMPixelDataAttribute(const DCMAttributeTag& tag, const QString& vr,
+                                             std::int64_t length, const QByteArray& data, const QString&,
                                              const DCMTransferSyntax& transferSyntax, DCMObject* dcmObject,
                                              bool decodeData)
-    : DCMAttribute(tag, vr),
-      m_declaredLength(length),
-      m_transferSyntax(transferSyntax),
-      m_dcmObject(dcmObject),
-      m_decodeData(decodeData)
+    : DCMAttribute(tag, vr), m_declaredLength(length), m_transferSyntax(transferSyntax),
+      m_dcmObject(dcmObject), m_decodeData(decodeData)
 {
     if (!data.isEmpty())
         m_frames.append(data);

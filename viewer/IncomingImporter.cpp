@@ -2,15 +2,14 @@
 
 #include "viewer/DCMObject.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 IncomingImporter::IncomingImporter(const QString& incomingDirectory, const QString& databaseDirectory,
                                    const QString& unreadableDirectory, QObject* parent)
-    : QObject(parent),
-      m_incoming(incomingDirectory),
-      m_database(databaseDirectory),
+    : QObject(parent), m_incoming(incomingDirectory), m_database(databaseDirectory),
       m_unreadable(unreadableDirectory)
 {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &IncomingImporter::scan);
@@ -34,7 +33,8 @@ bool IncomingImporter::isIgnoredName(const QString& fileName)
 void IncomingImporter::scan()
 {
     const QDir incoming(m_incoming);
-    const QStringList names = incoming.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names =
+        incoming.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         if (isIgnoredName(name))
             continue;
@@ -46,17 +46,31 @@ void IncomingImporter::scan()
         if (!object || !reason.isEmpty()) {
             QDir().mkpath(m_unreadable);
             const QString moved = moveToFirstFreeName(source, m_unreadable);
-            emit rejected(moved.isEmpty() ? source : moved, reason);
+            if (!moved.isEmpty() || reportOnce(source))
+                emit rejected(moved.isEmpty() ? source : moved, reason);
             continue;
         }
         const QString target = moveToFirstFreeName(source, m_database);
         if (target.isEmpty()) {
-            emit rejected(source, QStringLiteral("cannot move it into %1").arg(m_database));
+            if (reportOnce(source))
+                emit rejected(source, QStringLiteral("cannot move it into %1").arg(m_database));
             continue;
         }
         ++m_imported;
         emit imported(target);
     }
+}
+
+bool IncomingImporter::reportOnce(const QString& path)
+{
+    // A file that cannot be moved stays and is met again at every scan; it is reported once per version.
+    const QFileInfo info(path);
+    const QString key =
+        QStringLiteral("%1|%2|%3").arg(path).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    if (m_reported.contains(key))
+        return false;
+    m_reported.insert(key);
+    return true;
 }
 
 QString IncomingImporter::moveToFirstFreeName(const QString& source, const QString& folder)
@@ -66,7 +80,8 @@ QString IncomingImporter::moveToFirstFreeName(const QString& source, const QStri
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QDir target(folder);
     for (int n = 0; n < 100000; ++n) {
-        const QString name = n == 0 ? info.fileName() : QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
+        const QString name =
+            n == 0 ? info.fileName() : QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
         const QString path = target.absoluteFilePath(name);
         if (QFileInfo::exists(path))
             continue;

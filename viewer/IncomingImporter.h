@@ -2,6 +2,7 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -34,6 +35,7 @@ private:
     // Moves source into folder under its own name or, when that is taken, "name-N.ext"; the new
     // path, or an empty text on failure. Never replaces a file.
     static QString moveToFirstFreeName(const QString& source, const QString& folder);
+    bool reportOnce(const QString& path);
 
     QString m_incoming;
     QString m_database;
@@ -41,4 +43,5 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_timer;
     int m_imported = 0;
+    QSet<QString> m_reported;
 };

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <cstdint>
 #include <cstring>
 
@@ -59,17 +58,17 @@ private:
 
 // Exports the module's entry points: pelion_create_plugin(className) returns a new ClassName when
 // asked for that class (the caller owns it) and nullptr for any other name.
-#define PELION_EXPORT_PLUGIN(ClassName)                                                                 \
-    extern "C" __attribute__((visibility("default"))) int pelion_plugin_api_version()                  \
-    {                                                                                                   \
-        return PELION_PLUGIN_API_VERSION;                                                               \
-    }                                                                                                   \
-    extern "C" __attribute__((visibility("default"))) PluginFilter* pelion_create_plugin(             \
-        const char* className)                                                                          \
-    {                                                                                                   \
-        if (className != nullptr && std::strcmp(className, #ClassName) == 0)                            \
-            return new ClassName;                                                                       \
-        return nullptr;                                                                                 \
+#define PELION_EXPORT_PLUGIN(ClassName)                                                                      \
+    extern "C" __attribute__((visibility("default"))) int pelion_plugin_api_version()                        \
+    {                                                                                                        \
+        return PELION_PLUGIN_API_VERSION;                                                                    \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) PluginFilter* pelion_create_plugin(                    \
+        const char* className)                                                                               \
+    {                                                                                                        \
+        if (className != nullptr && std::strcmp(className, #ClassName) == 0)                                 \
+            return new ClassName;                                                                            \
+        return nullptr;                                                                                      \
     }
 
 using PelionCreatePluginFunction = PluginFilter* (*)(const char* className);

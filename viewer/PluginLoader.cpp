@@ -60,7 +60,8 @@ std::optional<PluginDescription> PluginDescription::readFromBundle(const QString
         refuse(error, QStringLiteral("%1: names no module (\"executable\")").arg(path));
         return std::nullopt;
     }
-    if (description.executable.contains(QLatin1Char('/')) || description.executable.startsWith(QLatin1Char('.'))) {
+    if (description.executable.contains(QLatin1Char('/')) ||
+        description.executable.startsWith(QLatin1Char('.'))) {
         refuse(error, QStringLiteral("%1: the module \"%2\" is not a file name inside the bundle")
                           .arg(path, description.executable));
         return std::nullopt;
@@ -111,14 +112,16 @@ std::unique_ptr<PluginFilter> PluginLoader::instantiate(const PluginDescription&
 {
     QLibrary library(description.modulePath());
     if (!library.load()) {
-        refuse(error, QStringLiteral("cannot load %1: %2").arg(description.modulePath(), library.errorString()));
+        refuse(error,
+               QStringLiteral("cannot load %1: %2").arg(description.modulePath(), library.errorString()));
         return nullptr;
     }
     const auto version =
         reinterpret_cast<PelionPluginApiVersionFunction>(library.resolve("pelion_plugin_api_version"));
     const auto create = reinterpret_cast<PelionCreatePluginFunction>(library.resolve("pelion_create_plugin"));
     if (version == nullptr || create == nullptr) {
-        refuse(error, QStringLiteral("%1 is not a plug-in module (no PELION_EXPORT_PLUGIN)").arg(description.modulePath()));
+        refuse(error, QStringLiteral("%1 is not a plug-in module (no PELION_EXPORT_PLUGIN)")
+                          .arg(description.modulePath()));
         return nullptr;
     }
     if (version() != PELION_PLUGIN_API_VERSION) {
@@ -130,7 +133,9 @@ std::unique_ptr<PluginFilter> PluginLoader::instantiate(const PluginDescription&
     }
     std::unique_ptr<PluginFilter> plugin(create(description.principalClass.toUtf8().constData()));
     if (!plugin) {
-        refuse(error, QStringLiteral("%1 has no class %2").arg(description.modulePath(), description.principalClass));
+        refuse(
+            error,
+            QStringLiteral("%1 has no class %2").arg(description.modulePath(), description.principalClass));
         return nullptr;
     }
     return plugin;

@@ -4,13 +4,13 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
 // What a plug-in bundle's "Info.json" says: the class the host instantiates, the module holding it
 // and the plug-in's menu titles.
-struct PluginDescription {
+struct PluginDescription
+{
     QString bundlePath;     // absolute path of the bundle folder
     QString principalClass; // "principalClass"
     QString executable;     // "executable": the module's file name inside the bundle
@@ -22,7 +22,8 @@ struct PluginDescription {
 
     // Reads bundlePath/Info.json; nullopt and a reason in *error for a missing or malformed
     // description, one that names no class or no module, or a module file that is not there.
-    static std::optional<PluginDescription> readFromBundle(const QString& bundlePath, QString* error = nullptr);
+    static std::optional<PluginDescription> readFromBundle(const QString& bundlePath,
+                                                           QString* error = nullptr);
 };
 
 // Finds plug-in bundles in the host's plug-ins folder and instantiates their principal classes.
@@ -32,10 +33,12 @@ class PluginLoader
 public:
     // The bundles of the folder: each subfolder with an "Info.json" (and the folder itself when it
     // holds one). Bundles whose description is refused are left out, each with a line in *problems.
-    static QList<PluginDescription> descriptionsInFolder(const QString& folder, QStringList* problems = nullptr);
+    static QList<PluginDescription> descriptionsInFolder(const QString& folder,
+                                                         QStringList* problems = nullptr);
 
     // Loads the module and asks its factory for the principal class; nullptr and a reason in *error
     // when the module does not load, is built for another plug-in interface version, has no factory
     // or does not know the class.
-    static std::unique_ptr<PluginFilter> instantiate(const PluginDescription& description, QString* error = nullptr);
+    static std::unique_ptr<PluginFilter> instantiate(const PluginDescription& description,
+                                                     QString* error = nullptr);
 };

@@ -12,9 +12,9 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
-
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,9 +60,11 @@ int ViewerHost::run(const QStringList& arguments)
     const QCommandLineOption setOption(QStringLiteral("set"), QString(), QStringLiteral("KEY=VALUE"));
     const QCommandLineOption runOption(QStringLiteral("run"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption imageOption(QStringLiteral("image"), QString(), QStringLiteral("N"));
-    const QCommandLineOption importsOption(QStringLiteral("exit-after-imports"), QString(), QStringLiteral("N"));
+    const QCommandLineOption importsOption(QStringLiteral("exit-after-imports"), QString(),
+                                           QStringLiteral("N"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"));
-    parser.addOptions({documentsOption, pluginsOption, setOption, runOption, imageOption, importsOption, timeoutOption});
+    parser.addOptions(
+        {documentsOption, pluginsOption, setOption, runOption, imageOption, importsOption, timeoutOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
 
@@ -105,13 +107,15 @@ int ViewerHost::run(const QStringList& arguments)
     if (parser.isSet(importsOption)) {
         importsWanted = parser.value(importsOption).toInt(&ok);
         if (!ok || importsWanted < 0)
-            return usageError(QStringLiteral("--exit-after-imports takes a count, not \"%1\"").arg(parser.value(importsOption)));
+            return usageError(QStringLiteral("--exit-after-imports takes a count, not \"%1\"")
+                                  .arg(parser.value(importsOption)));
     }
     double timeoutSeconds = 0;
     if (parser.isSet(timeoutOption)) {
         timeoutSeconds = parser.value(timeoutOption).toDouble(&ok);
         if (!ok || !(timeoutSeconds > 0) || timeoutSeconds > 24 * 3600 * 24)
-            return usageError(QStringLiteral("--timeout takes a positive number of seconds, not \"%1\"").arg(parser.value(timeoutOption)));
+            return usageError(QStringLiteral("--timeout takes a positive number of seconds, not \"%1\"")
+                                  .arg(parser.value(timeoutOption)));
     }
 
     if (!QFileInfo(plugins).isDir())
@@ -147,7 +151,8 @@ int ViewerHost::run(const QStringList& arguments)
     std::unique_ptr<PluginFilter> plugin = PluginLoader::instantiate(description, &error);
     if (!plugin)
         return failure(error);
-    const QString menuName = description.menuTitles.contains(runName) ? runName : description.menuTitles.first();
+    const QString menuName =
+        description.menuTitles.contains(runName) ? runName : description.menuTitles.first();
 
     ViewerController viewer(images);
     viewer.imageView()->setCurImage(static_cast<std::int16_t>(imageIndex));
@@ -173,8 +178,17 @@ int ViewerHost::run(const QStringList& arguments)
     // Like the viewer's menu: the filter runs on the main thread once the event loop is going.
     QTimer::singleShot(0, [&] {
         plugin->setViewerController(&viewer);
-        const std::int64_t result = plugin->filterImage(menuName);
-        std::fprintf(stderr, "viewer-host: %s returned %lld\n", qPrintable(menuName), static_cast<long long>(result));
+        // A plug-in's exception must not take the viewer down with it; it is reported and the viewer
+        // goes on importing.
+        try {
+            const std::int64_t result = plugin->filterImage(menuName);
+            std::fprintf(stderr, "viewer-host: %s returned %lld\n", qPrintable(menuName),
+                         static_cast<long long>(result));
+        } catch (const std::exception& exception) {
+            std::fprintf(stderr, "viewer-host: %s failed: %s\n", qPrintable(menuName), exception.what());
+        } catch (...) {
+            std::fprintf(stderr, "viewer-host: %s failed with an unknown exception\n", qPrintable(menuName));
+        }
         filterDone = true;
         importer.start();
         finishIfDone();
@@ -183,8 +197,8 @@ int ViewerHost::run(const QStringList& arguments)
     if (timeoutSeconds > 0) {
         timeout.setSingleShot(true);
         QObject::connect(&timeout, &QTimer::timeout, [&] {
-            std::fprintf(stderr, "viewer-host: timed out after %g seconds with %d of %d imports\n", timeoutSeconds,
-                         importer.importedCount(), std::max(importsWanted, 0));
+            std::fprintf(stderr, "viewer-host: timed out after %g seconds with %d of %d imports\n",
+                         timeoutSeconds, importer.importedCount(), std::max(importsWanted, 0));
             QCoreApplication::exit(kTimedOut);
         });
         timeout.start(static_cast<int>(timeoutSeconds * 1000));

@@ -1,14 +1,13 @@
 #include "viewer/ViewerImage.h"
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-
 #include "platform/core/Date.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 
 namespace {
 
@@ -56,7 +55,8 @@ bool dicomTime(QString text, QTime* time, int* microseconds)
     const int minutes = match.captured(2).isEmpty() ? 0 : match.captured(2).toInt();
     const int seconds = match.captured(3).isEmpty() ? 0 : std::min(match.captured(3).toInt(), 59);
     *time = QTime(hours, minutes, seconds);
-    *microseconds = match.captured(4).isEmpty() ? 0 : match.captured(4).leftJustified(6, QLatin1Char('0')).toInt();
+    *microseconds =
+        match.captured(4).isEmpty() ? 0 : match.captured(4).leftJustified(6, QLatin1Char('0')).toInt();
     return time->isValid();
 }
 
@@ -87,7 +87,8 @@ std::shared_ptr<ViewerImage> ViewerImage::imageWithContentsOfFile(const QString&
                       EGL_noChange, kMaxReadLength, ERM_autoDetect);
     if (status.bad()) {
         if (error)
-            *error = QStringLiteral("%1: not a DICOM file DCMTK can read (%2)").arg(path, QString::fromLatin1(status.text()));
+            *error = QStringLiteral("%1: not a DICOM file DCMTK can read (%2)")
+                         .arg(path, QString::fromLatin1(status.text()));
         return nullptr;
     }
     DcmDataset* dataset = file.getDataset();

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 
 // One image object of the viewer's database: the image file and the series and study it belongs to.
@@ -21,7 +20,8 @@ class ViewerImage
 {
 public:
     // Reads the file with DCMTK; nullptr (and a reason in *error) when DCMTK cannot read it.
-    static std::shared_ptr<ViewerImage> imageWithContentsOfFile(const QString& path, QString* error = nullptr);
+    static std::shared_ptr<ViewerImage> imageWithContentsOfFile(const QString& path,
+                                                                QString* error = nullptr);
     // An image whose key paths answer the given values (for hosts and tests that have no file).
     static std::shared_ptr<ViewerImage> imageWithValues(const QHash<QString, QVariant>& keyPathValues);
 

@@ -1,7 +1,6 @@
 #include "viewer/ViewerHost.h"
 
 #include <QCoreApplication>
-
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/oflog/oflog.h>
 

@@ -3,16 +3,14 @@
 // Writes small DICOM files for the tests straight with DCMTK, so the viewer's own writer is not
 // what its readers are tested against.
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
-
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QString>
-
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <utility>
 
 using DicomValues = QList<std::pair<DcmTagKey, QByteArray>>;
@@ -39,7 +37,8 @@ inline bool writeDicomFixture(const QString& path, const DicomValues& values, bo
     const QByteArray pixels(64, '\x40');
     dataset->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8*>(pixels.constData()), 64);
     const E_FileWriteMode mode = withSopClass ? EWM_fileformat : EWM_dataset;
-    return file.saveFile(OFFilename(QFile::encodeName(path).constData()), EXS_LittleEndianExplicit, EET_ExplicitLength,
-                         EGL_recalcGL, EPD_noChange, 0, 0, mode)
+    return file
+        .saveFile(OFFilename(QFile::encodeName(path).constData()), EXS_LittleEndianExplicit,
+                  EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0, mode)
         .good();
 }

@@ -36,7 +36,8 @@ public:
         QJsonObject log;
         log[QStringLiteral("menuName")] = menuName;
         log[QStringLiteral("initialised")] = m_initialised;
-        log[QStringLiteral("mainThread")] = QThread::currentThread() == QCoreApplication::instance()->thread();
+        log[QStringLiteral("mainThread")] =
+            QThread::currentThread() == QCoreApplication::instance()->thread();
         log[QStringLiteral("inEventLoop")] = QThread::currentThread()->loopLevel() > 0;
         log[QStringLiteral("curImage")] = index;
         log[QStringLiteral("images")] = int(viewer->fileList().size());
@@ -67,11 +68,13 @@ public:
             ok = ok && object->setAttributeValues({2}, QLatin1String(name));
         auto attribute = std::make_shared<DCMPixelDataAttribute>(
             DCMAttributeTag::tagWithName(QStringLiteral("PixelData")), QStringLiteral("OB"), pixels.size(),
-            QByteArray(), QString(), DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), object.get(), false);
+            QByteArray(), QString(), DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), object.get(),
+            false);
         attribute->addFrame(pixels);
         ok = ok && object->setAttribute(attribute);
         const QString hidden = incoming.filePath(QStringLiteral(".ANSWER.dcm"));
-        ok = ok && object->writeToFile(hidden, DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), 0, false);
+        ok = ok &&
+             object->writeToFile(hidden, DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), 0, false);
         ok = ok && QFile::rename(hidden, incoming.filePath(QStringLiteral("ANSWER.dcm")));
         if (!ok)
             return 95;

@@ -1,7 +1,6 @@
 #include "viewer/DCMCalendarDate.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <limits>
 
@@ -26,16 +25,34 @@ void TestDCMCalendarDate::formatsInLocalTime_data()
     QTest::addColumn<QString>("aucklandDate");
     QTest::addColumn<QString>("aucklandTime");
     const double ref = Date::kReferenceDateSince1970;
-    QTest::newRow("reference date") << ref << "20010101" << "000000.000000" << "20010101" << "130000.000000";
-    QTest::newRow("day before in UTC, next day east") << ref - 3600 << "20001231" << "230000.000000" << "20010101"
-                                                       << "120000.000000";
-    QTest::newRow("microseconds") << ref + 0.25 << "20010101" << "000000.250000" << "20010101" << "130000.250000";
-    QTest::newRow("rounds up into the next second") << ref + 59.9999996 << "20010101" << "000100.000000" << "20010101"
+    QTest::newRow("reference date") << ref << "20010101"
+                                    << "000000.000000"
+                                    << "20010101"
+                                    << "130000.000000";
+    QTest::newRow("day before in UTC, next day east") << ref - 3600 << "20001231"
+                                                      << "230000.000000"
+                                                      << "20010101"
+                                                      << "120000.000000";
+    QTest::newRow("microseconds") << ref + 0.25 << "20010101"
+                                  << "000000.250000"
+                                  << "20010101"
+                                  << "130000.250000";
+    QTest::newRow("rounds up into the next second") << ref + 59.9999996 << "20010101"
+                                                    << "000100.000000"
+                                                    << "20010101"
                                                     << "130100.000000";
-    QTest::newRow("before 1970") << -365.0 * 86400 << "19690101" << "000000.000000" << "19690101" << "120000.000000";
-    QTest::newRow("half a second before 1970") << -0.5 << "19691231" << "235959.500000" << "19700101" << "115959.500000";
-    QTest::newRow("southern winter") << 1751328000.0 /* 2025-07-01 00:00 UTC */ << "20250701" << "000000.000000"
-                                     << "20250701" << "120000.000000";
+    QTest::newRow("before 1970") << -365.0 * 86400 << "19690101"
+                                 << "000000.000000"
+                                 << "19690101"
+                                 << "120000.000000";
+    QTest::newRow("half a second before 1970") << -0.5 << "19691231"
+                                               << "235959.500000"
+                                               << "19700101"
+                                               << "115959.500000";
+    QTest::newRow("southern winter") << 1751328000.0 /* 2025-07-01 00:00 UTC */ << "20250701"
+                                     << "000000.000000"
+                                     << "20250701"
+                                     << "120000.000000";
 }
 
 void TestDCMCalendarDate::formatsInLocalTime()

@@ -3,12 +3,6 @@
 #include "viewer/DCMObject.h"
 #include "viewer/DCMPixelDataAttribute.h"
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcmetinf.h>
-#include <dcmtk/dcmdata/dcuid.h>
-
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -19,10 +13,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <csignal>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <sys/resource.h>
-
 
 namespace {
 
@@ -53,7 +50,8 @@ std::shared_ptr<DCMObject> makeImage(int samples, int rows, int columns, const Q
     const QList<std::pair<QString, QVariant>> values = {
         {QStringLiteral("PatientsName"), patientName},
         {QStringLiteral("PatientID"), QStringLiteral("CF-0042")},
-        {QStringLiteral("PatientsBirthDate"), QVariant::fromValue(DCMCalendarDate::dicomDateWithDate(Date(-86400.0 * 365)))},
+        {QStringLiteral("PatientsBirthDate"),
+         QVariant::fromValue(DCMCalendarDate::dicomDateWithDate(Date(-86400.0 * 365)))},
         {QStringLiteral("StudyDescription"), QStringLiteral("Brasfield score")},
         {QStringLiteral("SeriesDescription"), QStringLiteral("Brasfield score")},
         {QStringLiteral("StudyDate"), QVariant::fromValue(DCMCalendarDate::dicomDateWithDate(now))},
@@ -63,7 +61,8 @@ std::shared_ptr<DCMObject> makeImage(int samples, int rows, int columns, const Q
         {QStringLiteral("Rows"), rows},
         {QStringLiteral("Columns"), columns},
         {QStringLiteral("SamplesperPixel"), samples},
-        {QStringLiteral("PhotometricInterpretation"), samples > 1 ? QStringLiteral("RGB") : QStringLiteral("MONOCHROME2")},
+        {QStringLiteral("PhotometricInterpretation"),
+         samples > 1 ? QStringLiteral("RGB") : QStringLiteral("MONOCHROME2")},
         {QStringLiteral("PixelRepresentation"), 0},
         {QStringLiteral("HighBit"), 7},
         {QStringLiteral("BitsAllocated"), 8},
@@ -82,8 +81,9 @@ std::shared_ptr<DCMObject> makeImage(int samples, int rows, int columns, const Q
             return nullptr;
     } else {
         auto attribute = std::make_shared<DCMPixelDataAttribute>(
-            DCMAttributeTag::tagWithName(QStringLiteral("PixelData")), QStringLiteral("OB"), pixels.size(), QByteArray(),
-            QString(), DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), object.get(), false);
+            DCMAttributeTag::tagWithName(QStringLiteral("PixelData")), QStringLiteral("OB"), pixels.size(),
+            QByteArray(), QString(), DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), object.get(),
+            false);
         attribute->addFrame(pixels);
         if (!object->setAttribute(attribute))
             return nullptr;
@@ -144,7 +144,8 @@ private:
 void TestDCMObject::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("dciodvfy")).isEmpty(), "dciodvfy (dicom3tools) is needed");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("dciodvfy")).isEmpty(),
+             "dciodvfy (dicom3tools) is needed");
     QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/python3")), "/usr/bin/python3 with pydicom is needed");
 }
 
@@ -178,9 +179,15 @@ void TestDCMObject::factoryDescribesPixels_data()
     QTest::addColumn<QString>("photometric");
     QTest::addColumn<QString>("planar");
     QTest::addColumn<QString>("numberOfFrames");
-    QTest::newRow("8-bit grey") << 8 << 1 << 1 << "MONOCHROME2" << "" << "";
-    QTest::newRow("16-bit grey, 3 frames") << 16 << 1 << 3 << "MONOCHROME2" << "" << "3";
-    QTest::newRow("8-bit colour") << 8 << 3 << 1 << "RGB" << "0" << "";
+    QTest::newRow("8-bit grey") << 8 << 1 << 1 << "MONOCHROME2"
+                                << ""
+                                << "";
+    QTest::newRow("16-bit grey, 3 frames") << 16 << 1 << 3 << "MONOCHROME2"
+                                           << ""
+                                           << "3";
+    QTest::newRow("8-bit colour") << 8 << 3 << 1 << "RGB"
+                                  << "0"
+                                  << "";
 }
 
 void TestDCMObject::factoryDescribesPixels()
@@ -197,10 +204,13 @@ void TestDCMObject::factoryDescribesPixels()
     QCOMPARE(object->attributeValueWithName(QStringLiteral("BitsStored")).toInt(), bits);
     QCOMPARE(object->attributeValueWithName(QStringLiteral("HighBit")).toInt(), bits - 1);
     QCOMPARE(object->attributeValueWithName(QStringLiteral("SamplesperPixel")).toInt(), samples);
-    QCOMPARE(object->attributeValueWithName(QStringLiteral("PixelRepresentation")).toString(), QStringLiteral("0"));
-    QCOMPARE(object->attributeValueWithName(QStringLiteral("PhotometricInterpretation")).toString(), photometric);
+    QCOMPARE(object->attributeValueWithName(QStringLiteral("PixelRepresentation")).toString(),
+             QStringLiteral("0"));
+    QCOMPARE(object->attributeValueWithName(QStringLiteral("PhotometricInterpretation")).toString(),
+             photometric);
     QCOMPARE(object->attributeValuesWithName(QStringLiteral("PlanarConfiguration")).join(QString()), planar);
-    QCOMPARE(object->attributeValuesWithName(QStringLiteral("NumberofFrames")).join(QString()), numberOfFrames);
+    QCOMPARE(object->attributeValuesWithName(QStringLiteral("NumberofFrames")).join(QString()),
+             numberOfFrames);
 }
 
 void TestDCMObject::factoryGivesEachObjectNewUids()
@@ -214,7 +224,8 @@ void TestDCMObject::factoryGivesEachObjectNewUids()
         QCOMPARE(object->attributeValueWithName(QStringLiteral("SOPClassUID")).toString(),
                  QStringLiteral("1.2.840.10008.5.1.4.1.1.7"));
         QCOMPARE(object->attributeValueWithName(QStringLiteral("Modality")).toString(), QStringLiteral("OT"));
-        QCOMPARE(object->attributeValueWithName(QStringLiteral("ConversionType")).toString(), QStringLiteral("WSD"));
+        QCOMPARE(object->attributeValueWithName(QStringLiteral("ConversionType")).toString(),
+                 QStringLiteral("WSD"));
         for (const char* name : {"SOPInstanceUID", "StudyInstanceUID", "SeriesInstanceUID"}) {
             const QString uid = object->attributeValueWithName(QLatin1String(name)).toString();
             QVERIFY2(uuidUid.match(uid).hasMatch(), qPrintable(uid));
@@ -244,7 +255,8 @@ void TestDCMObject::convertsValues_data()
     QTest::newRow("decimal text") << "Rows" << QVariantList{QStringLiteral("64")} << QStringList{"64"};
     QTest::newRow("integer string") << "InstanceNumber" << QVariantList{7} << QStringList{"7"};
     QTest::newRow("calendar date") << "PatientsBirthDate"
-                                   << QVariantList{QVariant::fromValue(DCMCalendarDate::dicomDateWithDate(Date(0)))}
+                                   << QVariantList{QVariant::fromValue(
+                                          DCMCalendarDate::dicomDateWithDate(Date(0)))}
                                    << QStringList{"20010101"};
     QTest::newRow("moment as date") << "StudyDate" << QVariantList{QVariant::fromValue(Date(86400.0 * 31))}
                                     << QStringList{"20010201"};
@@ -253,13 +265,15 @@ void TestDCMObject::convertsValues_data()
     QTest::newRow("no date") << "PatientsBirthDate" << QVariantList{QVariant::fromValue(DCMCalendarDate())}
                              << QStringList{};
     QTest::newRow("no values") << "PatientID" << QVariantList{} << QStringList{};
-    QTest::newRow("two values") << "PatientOrientation" << QVariantList{QStringLiteral("L"), QStringLiteral("F")}
+    QTest::newRow("two values") << "PatientOrientation"
+                                << QVariantList{QStringLiteral("L"), QStringLiteral("F")}
                                 << QStringList{"L", "F"};
-    QTest::newRow("person name") << "PatientsName" << QVariantList{QStringLiteral("Doe^Jane")} << QStringList{"Doe^Jane"};
+    QTest::newRow("person name") << "PatientsName" << QVariantList{QStringLiteral("Doe^Jane")}
+                                 << QStringList{"Doe^Jane"};
     QTest::newRow("64 characters") << "PatientID" << QVariantList{QString(64, QLatin1Char('x'))}
                                    << QStringList{QString(64, QLatin1Char('x'))};
-    QTest::newRow("64 characters, not bytes") << "PatientID" << QVariantList{QString(64, QChar(0x00E9))}
-                                              << QStringList{QString(64, QChar(0x00E9))};
+    QTest::newRow("64 characters, not bytes")
+        << "PatientID" << QVariantList{QString(64, QChar(0x00E9))} << QStringList{QString(64, QChar(0x00E9))};
 }
 
 void TestDCMObject::convertsValues()
@@ -287,20 +301,24 @@ void TestDCMObject::refusesValues_data()
     QTest::newRow("one value for two") << "PatientOrientation" << QVariantList{QStringLiteral("L")};
     QTest::newRow("backslash splits a value") << "PatientID" << QVariantList{QStringLiteral("a\\b")};
     QTest::newRow("control character") << "PatientsName" << QVariantList{QStringLiteral("Doe\nJane")};
-    QTest::newRow("non-ASCII code string") << "PhotometricInterpretation" << QVariantList{QStringLiteral("RGB\u00C9")};
+    QTest::newRow("non-ASCII code string")
+        << "PhotometricInterpretation" << QVariantList{QStringLiteral("RGB\u00C9")};
     QTest::newRow("lower-case code string") << "Modality" << QVariantList{QStringLiteral("ot")};
     QTest::newRow("long identifier") << "PatientID" << QVariantList{QString(65, QLatin1Char('x'))};
     QTest::newRow("long non-ASCII identifier") << "PatientID" << QVariantList{QString(65, QChar(0x00E9))};
     QTest::newRow("impossible date") << "StudyDate" << QVariantList{QStringLiteral("20011301")};
     QTest::newRow("time for a date") << "StudyDate"
-                                     << QVariantList{QVariant::fromValue(DCMCalendarDate::dicomTimeWithDate(Date(0)))};
+                                     << QVariantList{
+                                            QVariant::fromValue(DCMCalendarDate::dicomTimeWithDate(Date(0)))};
     QTest::newRow("date for a name") << "PatientsName"
-                                     << QVariantList{QVariant::fromValue(DCMCalendarDate::dicomDateWithDate(Date(0)))};
+                                     << QVariantList{
+                                            QVariant::fromValue(DCMCalendarDate::dicomDateWithDate(Date(0)))};
     QTest::newRow("moment past 9999") << "StudyDate" << QVariantList{QVariant::fromValue(Date(1e13))};
     QTest::newRow("bytes for a text") << "PatientID" << QVariantList{QByteArray("abc")};
     QTest::newRow("text for pixels") << "PixelData" << QVariantList{QStringLiteral("pixels")};
     QTest::newRow("bad UID") << "SOPInstanceUID" << QVariantList{QStringLiteral("2.25.01x")};
-    QTest::newRow("other character set") << "SpecificCharacterSet" << QVariantList{QStringLiteral("ISO_IR 100")};
+    QTest::newRow("other character set")
+        << "SpecificCharacterSet" << QVariantList{QStringLiteral("ISO_IR 100")};
 }
 
 void TestDCMObject::refusesValues()
@@ -315,7 +333,8 @@ void TestDCMObject::refusesValues()
     QCOMPARE(object->attributeValuesWithName(name), before);
     // A refusal changes nothing else either: no character set switched on by a refused text.
     QVERIFY(!object->dcmFileFormat()->getDataset()->tagExists(DCM_SpecificCharacterSet));
-    QCOMPARE(object->attributeValueWithName(QStringLiteral("StudyDescription")).toString(), QStringLiteral("kept"));
+    QCOMPARE(object->attributeValueWithName(QStringLiteral("StudyDescription")).toString(),
+             QStringLiteral("kept"));
 }
 
 void TestDCMObject::writesValidFiles_data()
@@ -377,10 +396,11 @@ void TestDCMObject::writesValidFiles()
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
-                  QStringLiteral("import sys, json, pydicom\n"
-                                 "d = pydicom.dcmread(sys.argv[1])\n"
-                                 "print(json.dumps({'name': str(d.PatientName), 'pixels': d.pixel_array.tobytes().hex(),"
-                                 " 'shape': list(d.pixel_array.shape)}))\n"),
+                  QStringLiteral(
+                      "import sys, json, pydicom\n"
+                      "d = pydicom.dcmread(sys.argv[1])\n"
+                      "print(json.dumps({'name': str(d.PatientName), 'pixels': d.pixel_array.tobytes().hex(),"
+                      " 'shape': list(d.pixel_array.shape)}))\n"),
                   path});
     QVERIFY(python.waitForFinished(60000));
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
@@ -459,7 +479,8 @@ void TestDCMObject::failedWriteLeavesNoPartialFile()
     limited.rlim_cur = 16384;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
-    const bool written = big->writeToFile(path, DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), 0, atomically);
+    const bool written =
+        big->writeToFile(path, DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), 0, atomically);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 

@@ -27,7 +27,8 @@ private slots:
     void importsFilesDroppedWhileRunning();
 
 private:
-    struct Result {
+    struct Result
+    {
         int exitCode = -1;
         QByteArray out;
         QByteArray err;
@@ -78,7 +79,8 @@ void TestViewerHost::initTestCase()
 QString TestViewerHost::writeImage(const QString& name, const QByteArray& patientName)
 {
     const QString path = m_dir.filePath(name);
-    if (!writeDicomFixture(path, {{DCM_PatientName, patientName}, {DCM_PatientID, "CF-1"}, {DCM_StudyDate, "20240102"}}))
+    if (!writeDicomFixture(
+            path, {{DCM_PatientName, patientName}, {DCM_PatientID, "CF-1"}, {DCM_StudyDate, "20240102"}}))
         return {};
     return path;
 }
@@ -107,32 +109,33 @@ void TestViewerHost::refusesArguments_data()
     // file and a text file.
     const QStringList base = {"--documents", "@DOCS@", "--plugins", "@PLUGINS@", "--run", "TestFilter"};
     QTest::newRow("nothing") << QStringList{} << "--documents DIR is required";
-    QTest::newRow("no plug-ins folder") << QStringList{"--documents", "@DOCS@", "--run", "TestFilter", "@A@"}
-                                        << "--plugins DIR is required";
-    QTest::newRow("no plug-in to run") << QStringList{"--documents", "@DOCS@", "--plugins", "@PLUGINS@", "@A@"}
-                                       << "--run NAME is required";
+    QTest::newRow("no plug-ins folder")
+        << QStringList{"--documents", "@DOCS@", "--run", "TestFilter", "@A@"} << "--plugins DIR is required";
+    QTest::newRow("no plug-in to run")
+        << QStringList{"--documents", "@DOCS@", "--plugins", "@PLUGINS@", "@A@"} << "--run NAME is required";
     QTest::newRow("no file") << base << "no DICOM file given";
     QTest::newRow("unknown option") << base + QStringList{"--colour", "@A@"} << "colour";
     QTest::newRow("option without value") << base + QStringList{"@A@", "--image"} << "image";
     QTest::newRow("image past the files") << base + QStringList{"--image", "1", "@A@"} << "--image 1";
     QTest::newRow("negative image") << base + QStringList{"--image", "-1", "@A@"} << "--image -1";
     QTest::newRow("image not a number") << base + QStringList{"--image", "first", "@A@"} << "--image first";
-    QTest::newRow("setting without value") << base + QStringList{"--set", "linkedBundleIdentifier", "@A@"}
-                                           << "KEY=VALUE";
+    QTest::newRow("setting without value")
+        << base + QStringList{"--set", "linkedBundleIdentifier", "@A@"} << "KEY=VALUE";
     QTest::newRow("setting without key") << base + QStringList{"--set", "=org.example", "@A@"} << "KEY=VALUE";
-    QTest::newRow("negative import count") << base + QStringList{"--exit-after-imports", "-2", "@A@"}
-                                           << "--exit-after-imports";
+    QTest::newRow("negative import count")
+        << base + QStringList{"--exit-after-imports", "-2", "@A@"} << "--exit-after-imports";
     QTest::newRow("zero timeout") << base + QStringList{"--timeout", "0", "@A@"} << "--timeout";
     QTest::newRow("timeout not a number") << base + QStringList{"--timeout", "soon", "@A@"} << "--timeout";
-    QTest::newRow("run given twice") << base + QStringList{"--run", "Other", "@A@"} << "--run given more than once";
+    QTest::newRow("run given twice") << base + QStringList{"--run", "Other", "@A@"}
+                                     << "--run given more than once";
     QTest::newRow("plug-ins folder missing")
         << QStringList{"--documents", "@DOCS@", "--plugins", "@DOCS@/none", "--run", "TestFilter", "@A@"}
         << "does not exist";
     QTest::newRow("documents folder is a file")
         << QStringList{"--documents", "@A@", "--plugins", "@PLUGINS@", "--run", "TestFilter", "@A@"}
         << "cannot create the folder";
-    QTest::newRow("unknown plug-in") << QStringList{"--documents", "@DOCS@", "--plugins", "@PLUGINS@", "--run",
-                                                    "CorvelLink", "@A@"}
+    QTest::newRow("unknown plug-in") << QStringList{"--documents", "@DOCS@",     "--plugins", "@PLUGINS@",
+                                                    "--run",       "CorvelLink", "@A@"}
                                      << "no plug-in named \"CorvelLink\"";
     QTest::newRow("not a DICOM file") << base + QStringList{"@A@", "@TEXT@"} << "@TEXT@";
     QTest::newRow("missing file") << base + QStringList{"@DOCS@/missing.dcm"} << "@DOCS@/missing.dcm";
@@ -167,21 +170,28 @@ void TestViewerHost::refusesBundles_data()
     QTest::addColumn<QByteArray>("description");
     QTest::addColumn<QString>("runName");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no module") << QByteArray(R"({"principalClass": "TestFilter", "menuTitles": ["T"]})") << "TestFilter"
+    QTest::newRow("no module") << QByteArray(R"({"principalClass": "TestFilter", "menuTitles": ["T"]})")
+                               << "TestFilter"
                                << "names no module";
-    QTest::newRow("module missing") << QByteArray(R"({"principalClass": "TestFilter", "executable": "gone.so"})")
-                                    << "TestFilter" << "gone.so is missing";
+    QTest::newRow("module missing") << QByteArray(
+                                           R"({"principalClass": "TestFilter", "executable": "gone.so"})")
+                                    << "TestFilter"
+                                    << "gone.so is missing";
     QTest::newRow("module outside the bundle")
         << QByteArray(R"({"principalClass": "TestFilter", "executable": "../module.so"})") << "TestFilter"
         << "not a file name inside the bundle";
     QTest::newRow("no class") << QByteArray(R"({"executable": "module.so", "menuTitles": ["T"]})") << "T"
                               << "names no principal class";
-    QTest::newRow("unknown class") << QByteArray(R"({"principalClass": "CorvelLink", "executable": "module.so"})")
-                                   << "CorvelLink" << "has no class CorvelLink";
-    QTest::newRow("not JSON") << QByteArray("principalClass = TestFilter") << "TestFilter" << "not a JSON object";
+    QTest::newRow("unknown class") << QByteArray(
+                                          R"({"principalClass": "CorvelLink", "executable": "module.so"})")
+                                   << "CorvelLink"
+                                   << "has no class CorvelLink";
+    QTest::newRow("not JSON") << QByteArray("principalClass = TestFilter") << "TestFilter"
+                              << "not a JSON object";
     QTest::newRow("menu titles not a list")
         << QByteArray(R"({"principalClass": "TestFilter", "executable": "module.so", "menuTitles": "T"})")
-        << "TestFilter" << "not a list";
+        << "TestFilter"
+        << "not a list";
 }
 
 void TestViewerHost::refusesBundles()
@@ -192,17 +202,17 @@ void TestViewerHost::refusesBundles()
     QTemporaryDir plugins;
     const QString bundle = plugins.filePath(QStringLiteral("Broken.plugin"));
     QVERIFY(QDir().mkpath(bundle));
-    const QString module = QDir(QStringLiteral(TEST_PLUGIN_BUNDLE))
-                               .entryList({QStringLiteral("*.so")}, QDir::Files)
-                               .value(0);
-    QVERIFY(QFile::copy(QDir(QStringLiteral(TEST_PLUGIN_BUNDLE)).filePath(module), bundle + QStringLiteral("/module.so")));
+    const QString module =
+        QDir(QStringLiteral(TEST_PLUGIN_BUNDLE)).entryList({QStringLiteral("*.so")}, QDir::Files).value(0);
+    QVERIFY(QFile::copy(QDir(QStringLiteral(TEST_PLUGIN_BUNDLE)).filePath(module),
+                        bundle + QStringLiteral("/module.so")));
     QFile info(bundle + QStringLiteral("/Info.json"));
     QVERIFY(info.open(QIODevice::WriteOnly));
     info.write(description);
     info.close();
-    const Result result = runHost({QStringLiteral("--documents"), m_dir.filePath(QStringLiteral("bundle-docs")),
-                                   QStringLiteral("--plugins"), plugins.path(), QStringLiteral("--run"), runName,
-                                   m_imageA});
+    const Result result =
+        runHost({QStringLiteral("--documents"), m_dir.filePath(QStringLiteral("bundle-docs")),
+                 QStringLiteral("--plugins"), plugins.path(), QStringLiteral("--run"), runName, m_imageA});
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(QString::fromLocal8Bit(result.err).contains(message), result.err.constData());
 }
@@ -213,8 +223,10 @@ void TestViewerHost::runsFilterAndImportsItsAnswer_data()
     QTest::addColumn<QString>("menuName");
     QTest::addColumn<int>("image");
     QTest::addColumn<QString>("patient");
-    QTest::newRow("by class, first image") << "TestFilter" << "Test Filter" << 0 << "Doe Jane";
-    QTest::newRow("by menu title, second image") << "Second Entry" << "Second Entry" << 1 << "Roe Richard";
+    QTest::newRow("by class, first image") << "TestFilter"
+                                           << "Test Filter" << 0 << "Doe Jane";
+    QTest::newRow("by menu title, second image") << "Second Entry"
+                                                 << "Second Entry" << 1 << "Roe Richard";
 }
 
 void TestViewerHost::runsFilterAndImportsItsAnswer()
@@ -226,11 +238,10 @@ void TestViewerHost::runsFilterAndImportsItsAnswer()
     // A documents folder that does not exist yet: the host makes it, with its incoming folder.
     const QString docs = m_dir.filePath(QStringLiteral("docs-%1").arg(image));
     QVERIFY(!QFileInfo::exists(docs));
-    const Result result = runHost({"--documents", docs, "--plugins",
-                                   QFileInfo(QStringLiteral(TEST_PLUGIN_BUNDLE)).absolutePath(), "--set",
-                                   "linkedBundleIdentifier=org.example.Linked", "--run", runName, "--image",
-                                   QString::number(image), "--exit-after-imports", "1", "--timeout", "30", m_imageA,
-                                   m_imageB});
+    const Result result = runHost(
+        {"--documents", docs, "--plugins", QFileInfo(QStringLiteral(TEST_PLUGIN_BUNDLE)).absolutePath(),
+         "--set", "linkedBundleIdentifier=org.example.Linked", "--run", runName, "--image",
+         QString::number(image), "--exit-after-imports", "1", "--timeout", "30", m_imageA, m_imageB});
     QVERIFY2(result.exitCode == 0, result.err.constData());
 
     const QString database = QFileInfo(docs).absoluteFilePath() + QStringLiteral("/DATABASE.noindex");
@@ -255,10 +266,10 @@ void TestViewerHost::runsFilterAndImportsItsAnswer()
 
 void TestViewerHost::timesOutWithoutImports()
 {
-    const Result result = runHost({"--documents", m_dir.filePath(QStringLiteral("quiet-docs")), "--plugins",
-                                   QFileInfo(QStringLiteral(TEST_PLUGIN_BUNDLE)).absolutePath(), "--set",
-                                   "answer=none", "--run", "TestFilter", "--exit-after-imports", "1", "--timeout",
-                                   "0.5", m_imageA});
+    const Result result =
+        runHost({"--documents", m_dir.filePath(QStringLiteral("quiet-docs")), "--plugins",
+                 QFileInfo(QStringLiteral(TEST_PLUGIN_BUNDLE)).absolutePath(), "--set", "answer=none",
+                 "--run", "TestFilter", "--exit-after-imports", "1", "--timeout", "0.5", m_imageA});
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.contains("timed out"), result.err.constData());
@@ -269,9 +280,9 @@ void TestViewerHost::importsFilesDroppedWhileRunning()
     const QString docs = m_dir.filePath(QStringLiteral("drop-docs"));
     QProcess host;
     host.start(QStringLiteral(VIEWER_HOST),
-               {"--documents", docs, "--plugins", QFileInfo(QStringLiteral(TEST_PLUGIN_BUNDLE)).absolutePath(),
-                "--set", "answer=none", "--run", "TestFilter", "--exit-after-imports", "2", "--timeout", "30",
-                m_imageA});
+               {"--documents", docs, "--plugins",
+                QFileInfo(QStringLiteral(TEST_PLUGIN_BUNDLE)).absolutePath(), "--set", "answer=none", "--run",
+                "TestFilter", "--exit-after-imports", "2", "--timeout", "30", m_imageA});
     QVERIFY(host.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(docs + QStringLiteral("/filter-log.json")), 20000);
     const QString incoming = docs + QStringLiteral("/INCOMING.noindex");

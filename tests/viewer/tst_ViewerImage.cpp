@@ -1,10 +1,8 @@
-#include "viewer/ViewerImage.h"
-
 #include "DicomFixture.h"
 #include "platform/core/Date.h"
+#include "viewer/ViewerImage.h"
 
 #include <QFileInfo>
-
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,18 +53,19 @@ void TestViewerImage::readsStudyValues_data()
     QTest::addColumn<int>("aucklandBirthOffset");
     QTest::addColumn<QString>("localStudy");
     QTest::addColumn<int>("aucklandStudyOffset");
-    QTest::newRow("full, fractional time") << QByteArray("Doe^Jane^Q") << QByteArray("20010715") << QByteArray("20240229")
-                                           << QByteArray("134500.25") << "Doe Jane Q" << "2001-07-15T00:00:00" << 12
-                                           << "2024-02-29T13:45:00.25" << 13;
-    QTest::newRow("hours and minutes") << QByteArray("Roe^Richard") << QByteArray("19991231") << QByteArray("20230615")
-                                       << QByteArray("0930") << "Roe Richard" << "1999-12-31T00:00:00" << 13
-                                       << "2023-06-15T09:30:00" << 12;
-    QTest::newRow("old time with colons") << QByteArray("Poe") << QByteArray("20100101") << QByteArray("20100102")
-                                          << QByteArray("23:59:59") << "Poe" << "2010-01-01T00:00:00" << 13
-                                          << "2010-01-02T23:59:59" << 13;
-    QTest::newRow("no study time") << QByteArray("Yamada^Taro") << QByteArray("20150505") << QByteArray("20200101")
-                                   << QByteArray() << "Yamada Taro" << "2015-05-05T00:00:00" << 12
-                                   << "2020-01-01T00:00:00" << 13;
+    QTest::newRow("full, fractional time")
+        << QByteArray("Doe^Jane^Q") << QByteArray("20010715") << QByteArray("20240229")
+        << QByteArray("134500.25") << "Doe Jane Q"
+        << "2001-07-15T00:00:00" << 12 << "2024-02-29T13:45:00.25" << 13;
+    QTest::newRow("hours and minutes") << QByteArray("Roe^Richard") << QByteArray("19991231")
+                                       << QByteArray("20230615") << QByteArray("0930") << "Roe Richard"
+                                       << "1999-12-31T00:00:00" << 13 << "2023-06-15T09:30:00" << 12;
+    QTest::newRow("old time with colons") << QByteArray("Poe") << QByteArray("20100101")
+                                          << QByteArray("20100102") << QByteArray("23:59:59") << "Poe"
+                                          << "2010-01-01T00:00:00" << 13 << "2010-01-02T23:59:59" << 13;
+    QTest::newRow("no study time") << QByteArray("Yamada^Taro") << QByteArray("20150505")
+                                   << QByteArray("20200101") << QByteArray() << "Yamada Taro"
+                                   << "2015-05-05T00:00:00" << 12 << "2020-01-01T00:00:00" << 13;
     QTest::newRow("empty components, padding") << QByteArray("Doe^^^Dr ") << QByteArray("20000229")
                                                << QByteArray("20000301") << QByteArray("000000") << "Doe Dr"
                                                << "2000-02-29T00:00:00" << 13 << "2000-03-01T00:00:00" << 13;
@@ -96,8 +95,10 @@ void TestViewerImage::readsStudyValues()
     const auto image = ViewerImage::imageWithContentsOfFile(path);
     QVERIFY(image);
     QCOMPARE(image->valueForKeyPath(QStringLiteral("series.study.name")), QVariant(name));
-    QCOMPARE(image->valueForKeyPath(QStringLiteral("series.study.patientID")), QVariant(QStringLiteral("CF-0042")));
-    QCOMPARE(image->valueForKeyPath(QStringLiteral("series.study.studyName")), QVariant(QStringLiteral("Chest")));
+    QCOMPARE(image->valueForKeyPath(QStringLiteral("series.study.patientID")),
+             QVariant(QStringLiteral("CF-0042")));
+    QCOMPARE(image->valueForKeyPath(QStringLiteral("series.study.studyName")),
+             QVariant(QStringLiteral("Chest")));
     const QVariant birth = image->valueForKeyPath(QStringLiteral("series.study.dateOfBirth"));
     const QVariant study = image->valueForKeyPath(QStringLiteral("series.study.date"));
     QCOMPARE(birth.metaType(), QMetaType::fromType<Date>());
@@ -122,7 +123,8 @@ void TestViewerImage::absentValuesAreInvalid()
 void TestViewerImage::decodesCharacterSet()
 {
     const QString path = m_dir.filePath(QStringLiteral("latin1.dcm"));
-    QVERIFY(writeDicomFixture(path, {{DCM_SpecificCharacterSet, "ISO_IR 100"}, {DCM_PatientName, "M\xFCller^J\xF6rg"}}));
+    QVERIFY(writeDicomFixture(
+        path, {{DCM_SpecificCharacterSet, "ISO_IR 100"}, {DCM_PatientName, "M\xFCller^J\xF6rg"}}));
     const auto image = ViewerImage::imageWithContentsOfFile(path);
     QVERIFY(image);
     QCOMPARE(image->valueForKeyPath(QStringLiteral("series.study.name")).toString(),
