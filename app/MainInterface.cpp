@@ -20,9 +20,9 @@ ApplicationDescription pelionApplicationDescription()
     description.applicationDisplayName = QStringLiteral("Pelion");
     description.desktopFileName = QStringLiteral("org.pelion.Pelion");
     description.translations = {QStringLiteral("pelion")};
-    description.documentTypes.append(DocumentType{
-        QStringLiteral("Pelion Document"), patientDocumentClassName, [] { return new PatientDocumentClass; },
-        QStringLiteral("DataFile Extension")});
+    description.documentTypes.append(DocumentType{QStringLiteral("Pelion Document"), patientDocumentClassName,
+                                                  [] { return new PatientDocumentClass; },
+                                                  QStringLiteral("DataFile Extension")});
     description.loadMainInterface = [](QObject* owner) {
         auto* controller = new BRAppController(owner);
         controller->setObjectName(QStringLiteral("BRAppController"));

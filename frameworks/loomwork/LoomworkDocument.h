@@ -24,7 +24,8 @@ class LoomworkDocument : public Document
     Q_OBJECT
 
 public:
-    enum class Command {
+    enum class Command
+    {
         AddExamination,
         DeleteExamination,
         PreviousExamination,

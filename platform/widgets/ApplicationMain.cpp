@@ -88,7 +88,8 @@ void ApplicationLaunch::loadMainInterface()
     interfaceOwner_->setObjectName(QStringLiteral("MainInterface"));
     if (!description_.loadMainInterface)
         return;
-    const QString what = QCoreApplication::translate("ApplicationMain", "The application could not start up.");
+    const QString what =
+        QCoreApplication::translate("ApplicationMain", "The application could not start up.");
     if (!guarded(nullptr, what, [&] { description_.loadMainInterface(interfaceOwner_.get()); }))
         return;
     for (QObject* object : mainInterfaceObjects()) {

@@ -24,7 +24,12 @@ class Document : public QObject
     Q_OBJECT
 
 public:
-    enum ChangeType { ChangeDone, ChangeUndone, ChangeCleared };
+    enum ChangeType
+    {
+        ChangeDone,
+        ChangeUndone,
+        ChangeCleared
+    };
 
     explicit Document(QObject* parent = nullptr);
     ~Document() override;

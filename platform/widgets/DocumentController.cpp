@@ -20,7 +20,6 @@
 #include <QStandardPaths>
 #include <exception>
 
-
 namespace {
 
 QPointer<DocumentController>& sharedController()
@@ -106,7 +105,7 @@ private:
 DocumentUserInterface::~DocumentUserInterface() = default;
 
 DocumentUserInterface::SaveChoice DocumentUserInterface::askToSaveChanges(QWidget* parent,
-                                                                         const QString& displayName)
+                                                                          const QString& displayName)
 {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
@@ -114,7 +113,8 @@ DocumentUserInterface::SaveChoice DocumentUserInterface::askToSaveChanges(QWidge
                     .arg(quoted(displayName)));
     box.setInformativeText(DocumentController::tr("Your changes will be lost if you don\u2019t save them."));
     QPushButton* save = box.addButton(DocumentController::tr("Save"), QMessageBox::AcceptRole);
-    QPushButton* dontSave = box.addButton(DocumentController::tr("Don\u2019t Save"), QMessageBox::DestructiveRole);
+    QPushButton* dontSave =
+        box.addButton(DocumentController::tr("Don\u2019t Save"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(save);
     box.exec();
@@ -142,9 +142,9 @@ bool DocumentUserInterface::confirmRevert(QWidget* parent, const QString& displa
 
 QStringList DocumentUserInterface::chooseFilesToOpen(QWidget* parent, const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(
-        parent, DocumentController::tr("Open"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+    return QFileDialog::getOpenFileNames(parent, DocumentController::tr("Open"),
+                                         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                         filter);
 }
 
 QString DocumentUserInterface::chooseSaveFileName(QWidget* parent, const QString& suggestedPath,
@@ -207,7 +207,8 @@ QString DocumentController::fileExtensionOfType(const QString& typeName) const
     const DocumentType* type = typeForName(typeName);
     if (!type || type->extensionDefaultsKey.isEmpty())
         return {};
-    QString extension = UserDefaults::standardUserDefaults().stringForKey(type->extensionDefaultsKey).trimmed();
+    QString extension =
+        UserDefaults::standardUserDefaults().stringForKey(type->extensionDefaultsKey).trimmed();
     if (extension.startsWith(QLatin1Char('.')))
         extension.remove(0, 1);
     return extension;
@@ -340,13 +341,13 @@ bool DocumentController::makeWindow(Document* document)
     window->setObjectName(nib.isEmpty() ? QStringLiteral("DocumentWindow") : nib);
     installFileMenu(document, window);
 
-    const bool built = guarded(nullptr, tr("The window of the document %1 could not be set up.")
-                                            .arg(quoted(document->displayName())),
-                               [&] {
-                                   document->loadWindowContents(window);
-                                   document->windowControllerDidLoadNib(window);
-                                   document->windowWillAppear(window);
-                               });
+    const bool built = guarded(
+        nullptr,
+        tr("The window of the document %1 could not be set up.").arg(quoted(document->displayName())), [&] {
+            document->loadWindowContents(window);
+            document->windowControllerDidLoadNib(window);
+            document->windowWillAppear(window);
+        });
     if (!built)
         return false;
     document->updateWindowTitle();
@@ -372,15 +373,16 @@ void DocumentController::installFileMenu(Document* document, QMainWindow* window
             action->setShortcuts(standardShortcuts(key));
         connect(action, &QAction::triggered, window, [target, text, slot] {
             if (target)
-                guarded(target->window(), QString(text).remove(QLatin1Char('&')), [&] { slot(target.data()); });
+                guarded(target->window(), QString(text).remove(QLatin1Char('&')),
+                        [&] { slot(target.data()); });
         });
         return action;
     };
     add(tr("&Close"), QKeySequence::Close, [this](Document* d) { closeDocument(d); });
     add(tr("&Save"), QKeySequence::Save, [this](Document* d) { saveDocument(d); });
     add(tr("Save &As\u2026"), QKeySequence::SaveAs, [this](Document* d) { saveDocumentAs(d); });
-    QAction* revert =
-        add(tr("Re&vert to Saved"), QKeySequence::UnknownKey, [this](Document* d) { revertDocumentToSaved(d); });
+    QAction* revert = add(tr("Re&vert to Saved"), QKeySequence::UnknownKey,
+                          [this](Document* d) { revertDocumentToSaved(d); });
     auto updateRevert = [revert, target] {
         if (target)
             revert->setEnabled(!target->fileName().isEmpty() && target->isDocumentEdited());
@@ -522,9 +524,10 @@ bool DocumentController::saveDocumentAs(Document* document)
     const QString extension = fileExtensionOfType(document->fileType());
     QString suggested = document->fileName();
     if (suggested.isEmpty()) {
-        suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                        .filePath(extension.isEmpty() ? document->displayName()
-                                                      : document->displayName() + QLatin1Char('.') + extension);
+        suggested =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .filePath(extension.isEmpty() ? document->displayName()
+                                              : document->displayName() + QLatin1Char('.') + extension);
     }
     QString filter = tr("All Files (*)");
     if (!extension.isEmpty())
@@ -546,8 +549,9 @@ bool DocumentController::saveDocumentToFile(Document* document, const QString& p
                               .arg(quoted(document->displayName()), quoted(info.fileName()));
     // Two windows on one file would overwrite each other's saves.
     if (Document* other = documentForFileName(path); other && other != document) {
-        ui_->showError(document->window(), title, tr("The file is open in another window. Close that window first, "
-                                                     "or save under another name."));
+        ui_->showError(document->window(), title,
+                       tr("The file is open in another window. Close that window first, "
+                          "or save under another name."));
         return false;
     }
 

@@ -32,7 +32,12 @@ struct DocumentType
 class DocumentUserInterface
 {
 public:
-    enum class SaveChoice { Save, DontSave, Cancel };
+    enum class SaveChoice
+    {
+        Save,
+        DontSave,
+        Cancel
+    };
 
     virtual ~DocumentUserInterface();
     // "Do you want to save the changes ..." for one document.

@@ -25,8 +25,7 @@ QString describeException(const std::exception& e);
 
 // Runs f; an exception it throws is reported as the failure of `what` and swallowed. True when f
 // returned normally. Use it at every point where Qt calls into document code.
-template <class F>
-bool guarded(QWidget* parent, const QString& what, F&& f)
+template <class F> bool guarded(QWidget* parent, const QString& what, F&& f)
 {
     try {
         std::forward<F>(f)();

@@ -40,8 +40,10 @@ void TestBRAppController::launchRegistersExtensionWithoutWritingIt_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
     QTest::newRow("unset") << QString() << "pelion";
-    QTest::newRow("user value wins") << "brf" << "brf";
-    QTest::newRow("user value equal to the default") << "pelion" << "pelion";
+    QTest::newRow("user value wins") << "brf"
+                                     << "brf";
+    QTest::newRow("user value equal to the default") << "pelion"
+                                                     << "pelion";
 }
 
 void TestBRAppController::launchRegistersExtensionWithoutWritingIt()

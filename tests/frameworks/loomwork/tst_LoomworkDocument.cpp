@@ -34,7 +34,10 @@ public:
     QStringList log;
     bool throwOnAdd = false;
 
-    QByteArray dataRepresentationOfType(const QString&) override { return exams.join(QLatin1Char(',')).toUtf8(); }
+    QByteArray dataRepresentationOfType(const QString&) override
+    {
+        return exams.join(QLatin1Char(',')).toUtf8();
+    }
     bool loadDataRepresentation(const QByteArray& data, const QString&) override
     {
         if (data.isEmpty())
@@ -52,8 +55,8 @@ public:
         examDateField = new QLineEdit(central);
         ageField = new QLineEdit(central);
         tabView = new QTabWidget(central);
-        for (QWidget* w : std::initializer_list<QWidget*>{referenceIDField, birthDateField, examDateField, ageField,
-                                                          tabView})
+        for (QWidget* w : std::initializer_list<QWidget*>{referenceIDField, birthDateField, examDateField,
+                                                          ageField, tabView})
             layout->addWidget(w);
         window->setCentralWidget(central);
     }
@@ -176,7 +179,8 @@ void TestLoomworkDocument::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("PelionTest"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_LoomworkDocument"));
-    UserDefaults::standardUserDefaults().registerDefaults({{QStringLiteral("Series Extension"), QStringLiteral("ser")}});
+    UserDefaults::standardUserDefaults().registerDefaults(
+        {{QStringLiteral("Series Extension"), QStringLiteral("ser")}});
     setFailureReporter([this](QWidget*, const QString& what, const QString& reason) {
         failures_ << what + QLatin1Char(' ') + reason;
     });
@@ -191,7 +195,8 @@ void TestLoomworkDocument::init()
     ui_ = ui.get();
     controller_->setUserInterface(std::move(ui));
     controller_->registerDocumentType({QStringLiteral("Series"), QStringLiteral("SeriesDocument"),
-                                       [] { return new SeriesDocument; }, QStringLiteral("Series Extension")});
+                                       [] { return new SeriesDocument; },
+                                       QStringLiteral("Series Extension")});
 }
 
 void TestLoomworkDocument::cleanup()
@@ -234,26 +239,29 @@ void TestLoomworkDocument::commandsSynchroniseAroundTheirOperation_data()
     QTest::newRow("add") << abc << 1 << Command::AddExamination
                          << QStringList{"toData 1", "add", "fromData 3"}
                          << QStringList{"2001", "typed", "2003", "added"} << 3 << true;
-    QTest::newRow("delete in the middle") << abc << 1 << Command::DeleteExamination
-                                          << QStringList{"toData 1", "delete", "fromData 1"}
-                                          << QStringList{"2001", "2003"} << 1 << true;
+    QTest::newRow("delete in the middle")
+        << abc << 1 << Command::DeleteExamination << QStringList{"toData 1", "delete", "fromData 1"}
+        << QStringList{"2001", "2003"} << 1 << true;
     QTest::newRow("delete the last") << abc << 2 << Command::DeleteExamination
                                      << QStringList{"toData 2", "delete", "fromData 1"}
                                      << QStringList{"2001", "2002"} << 1 << true;
-    QTest::newRow("previous") << abc << 1 << Command::PreviousExamination << QStringList{"toData 1", "fromData 0"}
-                              << QStringList{"2001", "typed", "2003"} << 0 << false;
+    QTest::newRow("previous") << abc << 1 << Command::PreviousExamination
+                              << QStringList{"toData 1", "fromData 0"} << QStringList{"2001", "typed", "2003"}
+                              << 0 << false;
     QTest::newRow("next") << abc << 1 << Command::NextExamination << QStringList{"toData 1", "fromData 2"}
                           << QStringList{"2001", "typed", "2003"} << 2 << false;
     QTest::newRow("note") << abc << 1 << Command::ShowNote << QStringList{"toData 1", "doInfo", "fromData 1"}
                           << QStringList{"2001", "typed", "2003"} << 1 << false;
-    QTest::newRow("export") << abc << 0 << Command::Export << QStringList{"toData 0", "doExport 1", "fromData 0"}
+    QTest::newRow("export") << abc << 0 << Command::Export
+                            << QStringList{"toData 0", "doExport 1", "fromData 0"}
                             << QStringList{"typed", "2002", "2003"} << 0 << false;
     QTest::newRow("export both") << abc << 0 << Command::ExportBothGraphs
                                  << QStringList{"toData 0", "autoExport", "fromData 0"}
                                  << QStringList{"typed", "2002", "2003"} << 0 << false;
     // "typed" sorts after the years, so the current examination moves to the end.
     QTest::newRow("sort that moves") << abc << 0 << Command::SortByDate
-                                     << QStringList{"toData 0", "sort", "toData 0", "fromData 2", "fromData 2"}
+                                     << QStringList{"toData 0", "sort", "toData 0", "fromData 2",
+                                                    "fromData 2"}
                                      << QStringList{"2002", "2003", "typed"} << 2 << true;
     QTest::newRow("sort in order") << QStringList{"2001", "2002", "2003"} << 2 << Command::SortByDate
                                    << QStringList{"toData 2", "sort", "toData 2", "fromData 2", "fromData 2"}

@@ -219,7 +219,8 @@ void TestDocumentController::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("PelionTest"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_DocumentController"));
-    UserDefaults::standardUserDefaults().registerDefaults({{QStringLiteral("Text Extension"), QStringLiteral("tdoc")}});
+    UserDefaults::standardUserDefaults().registerDefaults(
+        {{QStringLiteral("Text Extension"), QStringLiteral("tdoc")}});
     setFailureReporter([this](QWidget*, const QString& what, const QString& reason) {
         failures_.append(what + QLatin1Char('|') + reason);
     });
@@ -237,8 +238,9 @@ void TestDocumentController::init()
     auto ui = std::make_unique<ScriptedUserInterface>();
     ui_ = ui.get();
     controller_->setUserInterface(std::move(ui));
-    controller_->registerDocumentType(DocumentType{QStringLiteral("Text Document"), QStringLiteral("TextDocument"),
-                                                   [] { return new TextDocument; }, QStringLiteral("Text Extension")});
+    controller_->registerDocumentType(
+        DocumentType{QStringLiteral("Text Document"), QStringLiteral("TextDocument"),
+                     [] { return new TextDocument; }, QStringLiteral("Text Extension")});
     controller_->recentDocuments().clear();
 }
 
@@ -315,13 +317,11 @@ void TestDocumentController::changeCountDrivesEditedMarker_data()
     QTest::addColumn<bool>("edited");
     QTest::addColumn<int>("notices");
     QTest::newRow("done") << QList<int>{Document::ChangeDone} << true << 1;
-    QTest::newRow("done twice, undone once") << QList<int>{Document::ChangeDone, Document::ChangeDone,
-                                                           Document::ChangeUndone}
-                                             << true << 1;
+    QTest::newRow("done twice, undone once")
+        << QList<int>{Document::ChangeDone, Document::ChangeDone, Document::ChangeUndone} << true << 1;
     QTest::newRow("done, undone") << QList<int>{Document::ChangeDone, Document::ChangeUndone} << false << 2;
-    QTest::newRow("done twice, cleared") << QList<int>{Document::ChangeDone, Document::ChangeDone,
-                                                       Document::ChangeCleared}
-                                         << false << 2;
+    QTest::newRow("done twice, cleared")
+        << QList<int>{Document::ChangeDone, Document::ChangeDone, Document::ChangeCleared} << false << 2;
     QTest::newRow("undone is a change too") << QList<int>{Document::ChangeUndone} << true << 1;
 }
 
@@ -366,22 +366,27 @@ void TestDocumentController::openedDocumentLoadsBeforeItsWindow()
     const QString path = dir_->filePath(QStringLiteral("order.tdoc"));
     writeFile(path, header + "x");
     QVERIFY(controller_->openDocumentWithContentsOfFile(path));
-    QCOMPARE(log_, (QStringList{QStringLiteral("load Text Document"), QStringLiteral("loadWindowContents"),
-                               QStringLiteral("windowControllerDidLoadNib"), QStringLiteral("windowWillAppear")}));
+    QCOMPARE(log_,
+             (QStringList{QStringLiteral("load Text Document"), QStringLiteral("loadWindowContents"),
+                          QStringLiteral("windowControllerDidLoadNib"), QStringLiteral("windowWillAppear")}));
 
     log_.clear();
     QVERIFY(newTextDocument());
-    QCOMPARE(log_, (QStringList{QStringLiteral("loadWindowContents"), QStringLiteral("windowControllerDidLoadNib"),
-                               QStringLiteral("windowWillAppear")}));
+    QCOMPARE(log_,
+             (QStringList{QStringLiteral("loadWindowContents"), QStringLiteral("windowControllerDidLoadNib"),
+                          QStringLiteral("windowWillAppear")}));
 }
 
 void TestDocumentController::failedSaveKeepsOldFileAndEditedState_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("read-only folder") << "read-only" << "Permission denied";
-    QTest::newRow("disk full") << "size-limit" << "";
-    QTest::newRow("content refused") << "throw" << "the content cannot be written";
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "Permission denied";
+    QTest::newRow("disk full") << "size-limit"
+                               << "";
+    QTest::newRow("content refused") << "throw"
+                                     << "the content cannot be written";
 }
 
 void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
@@ -390,7 +395,8 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
     QFETCH(QString, reason);
     const QString folder = dir_->filePath(QStringLiteral("docs"));
     QVERIFY(QDir().mkpath(folder));
-    QFile::setPermissions(dir_->path(), QFile::permissions(dir_->path()) | QFile::ExeOther | QFile::ReadOther);
+    QFile::setPermissions(dir_->path(),
+                          QFile::permissions(dir_->path()) | QFile::ExeOther | QFile::ReadOther);
     ui_->savePaths = {folder + QStringLiteral("/Ann.tdoc")};
     TextDocument* document = newTextDocument();
     QVERIFY(document);
@@ -435,7 +441,8 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
     QCOMPARE(document->fileName(), path);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Ann.tdoc")});
     QCOMPARE(ui_->errors.size(), 1);
-    QVERIFY2(ui_->errors.first().contains(QStringLiteral("\u201cAnn.tdoc\u201d")), qPrintable(ui_->errors.first()));
+    QVERIFY2(ui_->errors.first().contains(QStringLiteral("\u201cAnn.tdoc\u201d")),
+             qPrintable(ui_->errors.first()));
     const QString message = ui_->errors.first().section(QLatin1Char('|'), 1);
     QVERIFY(!message.isEmpty());
     QVERIFY2(message.contains(reason), qPrintable(message));
@@ -531,8 +538,8 @@ void TestDocumentController::closeAsksAboutUnsavedChanges_data()
     QTest::newRow("save") << true << false << int(C::Save) << true << QByteArray(header + "new");
     QTest::newRow("don't save") << true << false << int(C::DontSave) << true << QByteArray(header + "old");
     QTest::newRow("cancel") << true << false << int(C::Cancel) << false << QByteArray(header + "old");
-    QTest::newRow("save untitled asks for a file") << true << true << int(C::Save) << true
-                                                   << QByteArray(header + "new");
+    QTest::newRow("save untitled asks for a file")
+        << true << true << int(C::Save) << true << QByteArray(header + "new");
 }
 
 void TestDocumentController::closeAsksAboutUnsavedChanges()
@@ -565,7 +572,8 @@ void TestDocumentController::closeAsksAboutUnsavedChanges()
     processDeferredDeletes();
     QCOMPARE(ui_->askedToSave.size(), edited ? 1 : 0);
     if (edited)
-        QCOMPARE(ui_->askedToSave.first(), untitled ? QStringLiteral("Untitled") : QStringLiteral("close.tdoc"));
+        QCOMPARE(ui_->askedToSave.first(),
+                 untitled ? QStringLiteral("Untitled") : QStringLiteral("close.tdoc"));
     QCOMPARE(watch.isNull(), closed);
     QCOMPARE(window.isNull(), closed);
     QCOMPARE(controller_->documents().size(), closed ? 0 : 1);
@@ -579,9 +587,10 @@ void TestDocumentController::quitAsksForEachEditedDocument_data()
     QTest::addColumn<bool>("quits");
     QTest::addColumn<int>("questions");
     QTest::addColumn<QByteArray>("firstFile");
-    QTest::newRow("save, don't save") << QList<C>{C::Save, C::DontSave} << true << 2 << QByteArray(header + "A2");
-    QTest::newRow("don't save, cancel") << QList<C>{C::DontSave, C::Cancel} << false << 2
-                                        << QByteArray(header + "A1");
+    QTest::newRow("save, don't save")
+        << QList<C>{C::Save, C::DontSave} << true << 2 << QByteArray(header + "A2");
+    QTest::newRow("don't save, cancel")
+        << QList<C>{C::DontSave, C::Cancel} << false << 2 << QByteArray(header + "A1");
     QTest::newRow("cancel stops at once") << QList<C>{C::Cancel} << false << 1 << QByteArray(header + "A1");
 }
 
@@ -743,9 +752,10 @@ void TestDocumentController::fileMenuOffersTheCommandsAndRecentFiles()
     QMenu* file = menuTitled(document->window(), QStringLiteral("&File"));
     QVERIFY(file);
     // Whatever the platform binds, the usual shortcuts work too.
-    const QList<QKeySequence> shortcuts = {QKeySequence(QStringLiteral("Ctrl+N")), QKeySequence(QStringLiteral("Ctrl+O")),
-                                           QKeySequence(QStringLiteral("Ctrl+S")), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
-                                           QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(QStringLiteral("Ctrl+Q"))};
+    const QList<QKeySequence> shortcuts = {
+        QKeySequence(QStringLiteral("Ctrl+N")), QKeySequence(QStringLiteral("Ctrl+O")),
+        QKeySequence(QStringLiteral("Ctrl+S")), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+        QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(QStringLiteral("Ctrl+Q"))};
     for (const QKeySequence& shortcut : shortcuts)
         QVERIFY2(actionWithShortcut(file, shortcut), qPrintable(shortcut.toString()));
 
@@ -761,8 +771,8 @@ void TestDocumentController::fileMenuOffersTheCommandsAndRecentFiles()
     for (QAction* action : recent->actions())
         texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
     // The save just made put its file first again.
-    QCOMPARE(texts, (QStringList{QStringLiteral("menu.tdoc"), QStringLiteral("other.tdoc"), QStringLiteral("--"),
-                                 QStringLiteral("Clear Menu")}));
+    QCOMPARE(texts, (QStringList{QStringLiteral("menu.tdoc"), QStringLiteral("other.tdoc"),
+                                 QStringLiteral("--"), QStringLiteral("Clear Menu")}));
     recent->actions().at(1)->trigger();
     QCOMPARE(controller_->documents().size(), 2);
     QCOMPARE(controller_->documents().last()->displayName(), QStringLiteral("other.tdoc"));
@@ -791,8 +801,10 @@ void TestDocumentController::dialogsFollowTheExtensionDefault()
     const bool saved = controller_->saveDocument(document);
     UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("Text Extension"));
     QVERIFY(saved);
-    QVERIFY2(ui_->filters.last().startsWith(QStringLiteral("Text Document (*.mine)")), qPrintable(ui_->filters.last()));
-    QVERIFY2(ui_->suggestedPaths.last().endsWith(QStringLiteral("/Untitled.mine")), qPrintable(ui_->suggestedPaths.last()));
+    QVERIFY2(ui_->filters.last().startsWith(QStringLiteral("Text Document (*.mine)")),
+             qPrintable(ui_->filters.last()));
+    QVERIFY2(ui_->suggestedPaths.last().endsWith(QStringLiteral("/Untitled.mine")),
+             qPrintable(ui_->suggestedPaths.last()));
     QCOMPARE(QFileInfo(document->fileName()).fileName(), QStringLiteral("Bob.mine"));
 }
 
@@ -817,8 +829,9 @@ void TestDocumentController::startUpOpensNamedFilesOrOneNewDocument()
                                {{bad}, {QStringLiteral("Untitled")}, 1}};
     for (const Case& c : cases) {
         ApplicationDescription description;
-        description.documentTypes = {DocumentType{QStringLiteral("Text Document"), QStringLiteral("TextDocument"),
-                                                  [] { return new TextDocument; }, QStringLiteral("Text Extension")}};
+        description.documentTypes = {
+            DocumentType{QStringLiteral("Text Document"), QStringLiteral("TextDocument"),
+                         [] { return new TextDocument; }, QStringLiteral("Text Extension")}};
         ApplicationLaunch launch(description);
         auto ui = std::make_unique<ScriptedUserInterface>();
         ScriptedUserInterface* scripted = ui.get();
