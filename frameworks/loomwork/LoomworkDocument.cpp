@@ -1,5 +1,6 @@
 #include "frameworks/loomwork/LoomworkDocument.h"
 
+#include "frameworks/loomwork/LoomworkExport.h"
 #include "platform/widgets/Guarded.h"
 
 #include <QAction>
@@ -165,6 +166,7 @@ void LoomworkDocument::windowControllerDidLoadNib(QMainWindow* window)
         for (Command command : {Command::Export, Command::ExportBothGraphs}) {
             examinationMenu_->addAction(commandAction(command));
         }
+        LoomworkExport::installPrintCommands(this, window, tabView);
     }
     // A document read from a file opens on its latest examination; a new one has no records yet.
     if (!fileName().isEmpty())
@@ -189,8 +191,6 @@ void LoomworkDocument::updateDisplay()
 {
     updateCommandEnabling();
 }
-
-void LoomworkDocument::doExport(bool) {}
 
 bool LoomworkDocument::shouldShowGraphHilite() const
 {

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/widgets/DrawingOutput.h"
+
+#include <QPageSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class LoomworkDocument;
+class QMainWindow;
+class QPrinter;
+class QTabWidget;
+class QWidget;
+
+// The questions that export and printing put to the user. Export and printing ask through the one
+// installed with LoomworkExport::setUserInterface, so that tests can answer in place of the user; the
+// default shows Qt's file, message, print and print preview dialogs.
+class LoomworkExportUserInterface
+{
+public:
+    virtual ~LoomworkExportUserInterface();
+    // The PDF file to export to, starting at suggestedPath; empty when cancelled. It must not ask about
+    // replacing a file: the export asks once for the PDF and the PNG together.
+    virtual QString chooseExportFileName(QWidget* parent, const QString& suggestedPath);
+    // Whether the existing files (names without folder) may be replaced.
+    virtual bool confirmReplace(QWidget* parent, const QStringList& fileNames);
+    // The print dialog for printer; false when cancelled.
+    virtual bool runPrintDialog(QWidget* parent, QPrinter& printer);
+    // A print preview of what paint puts on printer, from which the user may print.
+    virtual void runPrintPreview(QWidget* parent, QPrinter& printer,
+                                 const std::function<void(QPrinter&)>& paint);
+};
+
+// Export and printing of a document window's selected page (a graph and its legend): as a landscape vector
+// PDF page and a PNG image, or on a printer. Everything is painted by the views' own drawing code
+// (LoomworkPrintable), never grabbed from the screen. File names made from typed text are made safe so
+// that an export never writes outside its folder and never replaces a file without asking.
+namespace LoomworkExport {
+
+// What a page shows: its printable views, placed as they stand on the page, with the picture's origin at
+// the top-left of the area they cover together. Empty when the page has no printable view of some size.
+struct Picture
+{
+    QSizeF size;
+    DrawFunction draw;
+    bool isEmpty() const { return !draw || !(size.width() > 0.0) || !(size.height() > 0.0); }
+};
+Picture pictureOfPage(QWidget* page);
+
+// Text turned into a part of a file name: no path separators, no control or invisible formatting
+// characters, no runs of dots, no leading dots, dashes or blanks (nothing hidden, nothing that reads as an
+// option), no trailing dots or blanks, at most maxUtf8Bytes bytes. May be empty.
+QString safeFileNameComponent(const QString& text, int maxUtf8Bytes);
+// "<identifier> <label>" from safe parts; "Untitled" stands in for an identifier with nothing left.
+QString exportBaseName(const QString& identifier, const QString& label);
+// The first of "<base>", "<base> 2", "<base> 3", ... for which neither "<name>.pdf" nor "<name>.png"
+// exists in folder; empty when there is no such name below 10000.
+QString unusedBaseName(const QString& folder, const QString& baseName);
+// Where an export goes without asking: beside the document's file, or the user's Documents folder for a
+// document never saved.
+QString defaultExportFolder(const QString& documentFileName);
+// Letter where the locale measures in US units, else A4.
+QPageSize defaultPageSize();
+
+// Writes the picture as a one-page landscape PDF and as a PNG (two pixels per point), each atomically;
+// with an existing file replaced. False with the reason in *error when a file could not be written.
+bool writeExport(const Picture& picture, const QString& pdfPath, const QString& pngPath, const QString& title,
+                 QString* error);
+// Prints the picture on one landscape page of printer.
+bool printPicture(QPrinter& printer, const Picture& picture, QString* error);
+
+// The export of tabView's selected page. With interactive it asks where, else it writes into
+// defaultExportFolder under an unused name made from identifier and the tab's label. Reports every failure
+// to the user itself (reportFailure) and never throws for one; a cancelled dialog writes nothing.
+void exportSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& identifier,
+                        const QString& documentFileName, bool interactive);
+// Prints tabView's selected page, with the print dialog or as a print preview; reports failures itself.
+void printSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& documentName, bool preview);
+// Adds Print… (the platform's print shortcut) and Print Preview… to the window's File menu (or a menu
+// of their own when the window has none). Each copies the window into the records first and shows the
+// current examination afterwards, like the document's own commands.
+void installPrintCommands(LoomworkDocument* document, QMainWindow* window, QTabWidget* tabView);
+
+// Replaces the questions; nullptr restores the dialogs.
+void setUserInterface(std::unique_ptr<LoomworkExportUserInterface> ui);
+LoomworkExportUserInterface& userInterface();
+
+} // namespace LoomworkExport
