@@ -13,6 +13,13 @@ std::string hexByte(std::uint8_t b)
     return std::string("0x") + digits[b >> 4] + digits[b & 15];
 }
 
+// The table index a reference names; -1 (never valid) when it lies beyond any table.
+std::int64_t referenceIndex(std::int64_t reference)
+{
+    return reference > std::numeric_limits<std::int64_t>::max() - kReferenceBias ? -1
+                                                                                 : reference + kReferenceBias;
+}
+
 bool isTag(std::uint8_t b)
 {
     return b >= 0x80 && b <= 0x91;
@@ -238,7 +245,7 @@ int Unarchiver::readSharedString()
         m_strings.push_back(*s);
         return static_cast<int>(m_strings.size() - 1);
     }
-    const std::int64_t index = readIntegerAfter(head, at) + kReferenceBias;
+    const std::int64_t index = referenceIndex(readIntegerAfter(head, at));
     if (index < 0 || index >= static_cast<std::int64_t>(m_strings.size()))
         fail("reference to shared string " + std::to_string(index) + ", but only " +
                  std::to_string(m_strings.size()) + " are known",
@@ -276,7 +283,7 @@ int Unarchiver::readCString()
         m_entries[entry].sharedString = contents;
         return contents;
     }
-    const std::int64_t index = readIntegerAfter(head, at) + kReferenceBias;
+    const std::int64_t index = referenceIndex(readIntegerAfter(head, at));
     if (index < 0 || index >= static_cast<std::int64_t>(m_entries.size()))
         fail("reference to entry " + std::to_string(index) + ", but only " +
                  std::to_string(m_entries.size()) + " are known",
@@ -294,7 +301,7 @@ const ArchivedClass* Unarchiver::readClass()
     if (head == kTagNil)
         return nullptr;
     const auto referencedClass = [&](std::size_t limit) -> const ArchivedClass* {
-        const std::int64_t index = readIntegerAfter(head, at) + kReferenceBias;
+        const std::int64_t index = referenceIndex(readIntegerAfter(head, at));
         if (index < 0 || index >= static_cast<std::int64_t>(m_entries.size()))
             fail("reference to entry " + std::to_string(index) + ", but only " +
                      std::to_string(m_entries.size()) + " are known",
@@ -364,7 +371,7 @@ const ArchivedObject* Unarchiver::readObjectValue(bool* reference)
     if (head == kTagNil)
         return nullptr;
     if (head != kTagNew) {
-        const std::int64_t index = readIntegerAfter(head, at) + kReferenceBias;
+        const std::int64_t index = referenceIndex(readIntegerAfter(head, at));
         if (index < 0 || index >= static_cast<std::int64_t>(m_entries.size()))
             fail("reference to object " + std::to_string(index) + ", but only " +
                      std::to_string(m_entries.size()) + " entries are known",

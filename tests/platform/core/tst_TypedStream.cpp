@@ -460,6 +460,8 @@ void tst_TypedStream::refusesHostileStreams_data()
     QTest::newRow("object with nil class") << h + newString("@") + hex("8485") << "nil class";
     QTest::newRow("class reference to an object")
         << h + newString("@") + hex("84") + hex("92") << "not a class";
+    QTest::newRow("reference beyond 64 bits")
+        << h + newString("@") + hex("87ffffffffffffff7f") << "reference to";
     QTest::newRow("object reference to nothing") << h + newString("@") + hex("a0") << "only 0 entries";
     QTest::newRow("C string reference to a class")
         << h + newString("#") + QByteArray("\x84", 1) + newString("K") + hex("0085") + newString("*") +

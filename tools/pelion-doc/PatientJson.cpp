@@ -1,0 +1,186 @@
+#include "tools/pelion-doc/PatientJson.h"
+
+#include "tools/pelion-doc/PelionDoc.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <array>
+#include <cmath>
+
+namespace pelion_doc {
+
+namespace {
+
+constexpr std::array<const char*, 7> kRecordKeys = {
+    "note", "examDate", "airTrapping", "linearMarkings", "nodularCystic", "largeLesions", "generalSeverity"};
+constexpr std::array<const char*, 3> kPatientKeys = {"referenceString", "birthDate", "examinations"};
+
+void writeText(JsonWriter& out, const std::optional<QString>& text)
+{
+    if (text)
+        out.string(*text);
+    else
+        out.null();
+}
+
+void writeDate(JsonWriter& out, const std::optional<Date>& date, const QString& file, const QString& what)
+{
+    if (!date) {
+        out.null();
+        return;
+    }
+    const QString iso = date->toIsoString();
+    if (iso.isEmpty())
+        throw FileError{file, QStringLiteral("%1 (%2 s) has no ISO 8601 form")
+                                  .arg(what)
+                                  .arg(date->timeIntervalSinceReferenceDate(), 0, 'g', 17)};
+    out.string(iso);
+}
+
+// Reads one JSON object against its exact set of keys, naming the place of each problem.
+class Reader
+{
+public:
+    explicit Reader(const QString& file) : m_file(file) {}
+
+    [[noreturn]] void fail(const QString& where, const QString& problem) const
+    {
+        throw FileError{m_file, where.isEmpty() ? problem : where + QStringLiteral(": ") + problem};
+    }
+
+    template <std::size_t N>
+    void checkKeys(const QJsonObject& object, const std::array<const char*, N>& keys,
+                   const QString& where) const
+    {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            bool known = false;
+            for (const char* k : keys)
+                known = known || it.key() == QLatin1String(k);
+            if (!known)
+                fail(where, QStringLiteral("unknown key \"%1\"").arg(it.key()));
+        }
+        for (const char* k : keys)
+            if (!object.contains(QLatin1String(k)))
+                fail(where, QStringLiteral("missing key \"%1\"").arg(QLatin1String(k)));
+    }
+
+    std::optional<QString> text(const QJsonValue& v, const QString& where) const
+    {
+        if (v.isNull())
+            return std::nullopt;
+        if (!v.isString())
+            fail(where, QStringLiteral("expected a text or null"));
+        return v.toString();
+    }
+
+    std::optional<Date> date(const QJsonValue& v, const QString& where) const
+    {
+        if (v.isNull())
+            return std::nullopt;
+        Date d;
+        if (!v.isString() || !Date::fromIsoString(v.toString(), &d))
+            fail(where,
+                 QStringLiteral("expected an ISO 8601 UTC date such as \"2001-03-15T00:00:00Z\", or null"));
+        return d;
+    }
+
+    std::int64_t category(const QJsonValue& v, const QString& where) const
+    {
+        if (!v.isDouble())
+            fail(where, QStringLiteral("expected a whole number"));
+        const double d = v.toDouble();
+        if (d != std::floor(d))
+            fail(where, QStringLiteral("expected a whole number"));
+        if (d < -2147483648.0 || d > 2147483647.0)
+            fail(where, QStringLiteral("%1 is outside the signed 32-bit range").arg(d, 0, 'g', 17));
+        return static_cast<std::int64_t>(d);
+    }
+
+private:
+    QString m_file;
+};
+
+} // namespace
+
+void writePatientJson(JsonWriter& out, const PatientRecord* patient, const QString& file)
+{
+    if (!patient) {
+        out.null();
+        return;
+    }
+    out.beginObject();
+    out.key("referenceString");
+    writeText(out, patient->referenceString());
+    out.key("birthDate");
+    writeDate(out, patient->birthDate(), file, QStringLiteral("the birth date"));
+    out.key("examinations");
+    out.beginArray();
+    qsizetype index = 0;
+    for (const BRRecordPtr& r : patient->brRecordsArray()) {
+        out.beginObject();
+        out.key("note");
+        writeText(out, r->note());
+        out.key("examDate");
+        writeDate(out, r->examDate(), file, QStringLiteral("the exam date of examination %1").arg(index + 1));
+        const std::int64_t values[] = {r->airTrapping(), r->linearMarkings(), r->nodularCystic(),
+                                       r->largeLesions(), r->generalSeverity()};
+        for (int i = 0; i < 5; ++i) {
+            out.key(kRecordKeys[static_cast<std::size_t>(2 + i)]);
+            out.integer(values[i]);
+        }
+        out.endObject();
+        ++index;
+    }
+    out.endArray();
+    out.endObject();
+}
+
+std::shared_ptr<PatientRecord> patientFromJson(const QByteArray& json, const QString& file)
+{
+    const Reader reader(file);
+    if (json.trimmed() == "null")
+        return nullptr;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        reader.fail(
+            QString(),
+            QStringLiteral("not valid JSON: %1 (at byte %2)").arg(error.errorString()).arg(error.offset));
+    if (!document.isObject())
+        reader.fail(QString(), QStringLiteral("expected a JSON object (a patient) or null"));
+    const QJsonObject top = document.object();
+    reader.checkKeys(top, kPatientKeys, QString());
+
+    auto patient = std::make_shared<PatientRecord>(PatientRecord::Blank{});
+    patient->setReferenceString(
+        reader.text(top.value(QLatin1String("referenceString")), QStringLiteral("referenceString")));
+    patient->setBirthDate(reader.date(top.value(QLatin1String("birthDate")), QStringLiteral("birthDate")));
+    const QJsonValue list = top.value(QLatin1String("examinations"));
+    if (!list.isArray())
+        reader.fail(QStringLiteral("examinations"), QStringLiteral("expected a list"));
+    const QJsonArray records = list.toArray();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString where = QStringLiteral("examinations[%1]").arg(i);
+        if (!records.at(i).isObject())
+            reader.fail(where, QStringLiteral("expected an object"));
+        const QJsonObject o = records.at(i).toObject();
+        reader.checkKeys(o, kRecordKeys, where);
+        const auto at = [&](std::size_t k) { return o.value(QLatin1String(kRecordKeys[k])); };
+        const auto place = [&](std::size_t k) {
+            return where + QLatin1Char('.') + QLatin1String(kRecordKeys[k]);
+        };
+        auto r = std::make_shared<BRRecord>(BRRecord::Blank{});
+        r->setNote(reader.text(at(0), place(0)));
+        r->setExamDate(reader.date(at(1), place(1)));
+        r->setAirTrapping(reader.category(at(2), place(2)));
+        r->setLinearMarkings(reader.category(at(3), place(3)));
+        r->setNodularCystic(reader.category(at(4), place(4)));
+        r->setLargeLesions(reader.category(at(5), place(5)));
+        r->setGeneralSeverity(reader.category(at(6), place(6)));
+        patient->brRecordsArray().append(std::move(r));
+    }
+    return patient;
+}
+
+} // namespace pelion_doc

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/PatientRecord.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The pieces every pelion-doc command shares: the command table's entry, the failure that names a file,
+// and reading and writing files (a file is written whole or not at all).
+namespace pelion_doc {
+
+// Exit codes: 0 done, 1 bad input or a file that cannot be read or written, 2 wrong usage.
+enum ExitCode
+{
+    kOk = 0,
+    kBadInput = 1,
+    kUsage = 2
+};
+
+struct Command
+{
+    const char* name;
+    const char* arguments; // for the usage text, e.g. "FILE"
+    const char* summary;
+    int argumentCount;
+    int (*run)(const QStringList& arguments);
+};
+
+// A problem with one file; main prints "pelion-doc: FILE: problem" and exits with kBadInput.
+struct FileError
+{
+    QString file;
+    QString problem;
+};
+
+// The whole file; throws FileError when it cannot be read or is unreasonably large.
+QByteArray readWholeFile(const QString& path);
+// The patient of a document file, nullptr for a document whose root is nil; throws FileError.
+std::shared_ptr<PatientRecord> readDocument(const QString& path);
+// Replaces `path` with `data` atomically (QSaveFile); throws FileError.
+void writeWholeFile(const QString& path, const QByteArray& data);
+// Writes to standard output; throws FileError naming "standard output" when that fails.
+void writeStandardOutput(const QByteArray& data);
+
+int runShow(const QStringList& arguments);
+int runJson(const QStringList& arguments);
+int runFromJson(const QStringList& arguments);
+int runStream(const QStringList& arguments);
+
+} // namespace pelion_doc

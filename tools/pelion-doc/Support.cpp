@@ -1,0 +1,56 @@
+#include "model/PatientRecordArchive.h"
+#include "tools/pelion-doc/PelionDoc.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace pelion_doc {
+
+namespace {
+// Far beyond any document (a million examinations is about 60 MB); refuses to read a disk image.
+constexpr qint64 kMaximumInputSize = qint64(1) << 30;
+} // namespace
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError{path, QStringLiteral("cannot open: %1").arg(file.errorString())};
+    if (file.size() > kMaximumInputSize)
+        throw FileError{path, QStringLiteral("too large (%1 bytes)").arg(file.size())};
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError{path, QStringLiteral("cannot read: %1").arg(file.errorString())};
+    return data;
+}
+
+std::shared_ptr<PatientRecord> readDocument(const QString& path)
+{
+    const QByteArray data = readWholeFile(path);
+    try {
+        return PatientRecordArchive::unarchiveObjectWithData(data);
+    } catch (const ArchiveError& e) {
+        throw FileError{path,
+                        QStringLiteral("not a readable document: %1").arg(QString::fromStdString(e.what()))};
+    }
+}
+
+void writeWholeFile(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError{path, QStringLiteral("cannot write: %1").arg(file.errorString())};
+    if (file.write(data) != data.size() || !file.commit())
+        throw FileError{path, QStringLiteral("cannot write: %1").arg(file.errorString())};
+}
+
+void writeStandardOutput(const QByteArray& data)
+{
+    if (std::fwrite(data.constData(), 1, static_cast<std::size_t>(data.size()), stdout) !=
+            static_cast<std::size_t>(data.size()) ||
+        std::fflush(stdout) != 0)
+        throw FileError{QStringLiteral("standard output"), QStringLiteral("cannot write")};
+}
+
+} // namespace pelion_doc

@@ -1,0 +1,59 @@
+// pelion-doc: the document file from the command line. Commands are looked up in the table below; a new
+// command is one source file with its run function and one line here.
+#include "tools/pelion-doc/PelionDoc.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+using namespace pelion_doc;
+
+const Command kCommands[] = {
+    {"show", "FILE", "print the patient and the examinations of a document as text", 1, runShow},
+    {"json", "FILE", "print a document as JSON", 1, runJson},
+    {"from-json", "IN.json OUT", "write the document that a JSON file describes", 2, runFromJson},
+    {"stream", "FILE", "print the object tree of any typedstream as JSON", 1, runStream},
+};
+
+void printUsage(std::FILE* to)
+{
+    std::fprintf(to, "usage: pelion-doc COMMAND ARGUMENTS\n\ncommands:\n");
+    for (const Command& c : kCommands)
+        std::fprintf(to, "  %-10s %-14s %s\n", c.name, c.arguments, c.summary);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        printUsage(stderr);
+        return kUsage;
+    }
+    const QString name = arguments.takeFirst();
+    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        printUsage(stdout);
+        return kOk;
+    }
+    for (const Command& c : kCommands) {
+        if (name != QLatin1String(c.name))
+            continue;
+        if (arguments.size() != c.argumentCount) {
+            std::fprintf(stderr, "usage: pelion-doc %s %s\n", c.name, c.arguments);
+            return kUsage;
+        }
+        try {
+            return c.run(arguments);
+        } catch (const FileError& e) {
+            std::fprintf(stderr, "pelion-doc: %s: %s\n", qPrintable(e.file), qPrintable(e.problem));
+            return kBadInput;
+        }
+    }
+    std::fprintf(stderr, "pelion-doc: unknown command \"%s\"\n\n", qPrintable(name));
+    printUsage(stderr);
+    return kUsage;
+}
