@@ -237,16 +237,7 @@ bool LoomworkGraphView::drawInContext(DrawingContext& context)
 
 void LoomworkGraphView::renderInto(QPainter& painter, const QRectF& target)
 {
-    if (width() <= 0 || height() <= 0 || target.isEmpty())
-        return;
-    const double scale = std::min(target.width() / width(), target.height() / height());
-    painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(scale, scale);
-    painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(size())), Qt::IntersectClip);
-    PainterDrawingContext context(painter);
-    drawInContext(context);
-    painter.restore();
+    DrawingPass::renderInto(this, painter, target, [this]() { drawGraph(); });
 }
 
 void LoomworkGraphView::paintEvent(QPaintEvent*)

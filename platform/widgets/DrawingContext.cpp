@@ -4,7 +4,6 @@
 #include "platform/widgets/StringDrawing.h"
 
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -216,29 +215,24 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
     const bool bevelled = width > 0.0 && path.lineJoinStyle() == BezierPath::LineJoin::Miter &&
                           splitAtBevels(geometry.polylines, path.miterLimit(), &pieces, &bevels);
 
+    QPainterPath qtPath = geometry.shapes;
+    for (const Polyline& polyline : bevelled ? pieces : geometry.polylines)
+        addPolyline(qtPath, polyline.points, polyline.closed);
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing, true);
-    if (!bevelled) {
-        QPainterPath qtPath = geometry.shapes;
-        for (const Polyline& polyline : geometry.polylines)
-            addPolyline(qtPath, polyline.points, polyline.closed);
-        m_painter.setPen(pen);
-        m_painter.setBrush(Qt::NoBrush);
-        m_painter.drawPath(qtPath);
-    } else {
-        // One filled outline, so that overlapping pieces do not paint a translucent colour twice.
-        QPainterPathStroker stroker(pen);
-        QPainterPath outline;
-        for (const Polyline& piece : pieces) {
-            QPainterPath piecePath;
-            addPolyline(piecePath, piece.points, piece.closed);
-            outline = outline.united(stroker.createStroke(piecePath));
-        }
+    // Qt strokes all subpaths of one path as one outline, so where lines cross a translucent colour is
+    // not painted twice.
+    m_painter.setPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawPath(qtPath);
+    if (bevelled) {
+        // The bevels touch their segments only along edges; where a translucent colour's edge pixels
+        // meet there, they blend twice, which opaque colours do not show.
+        QPainterPath triangles;
+        triangles.setFillRule(Qt::WindingFill);
         for (const auto& bevel : bevels)
-            outline = outline.united(bevelTriangle(bevel[0], bevel[1], bevel[2], width));
-        if (!geometry.shapes.isEmpty())
-            outline = outline.united(stroker.createStroke(geometry.shapes));
-        m_painter.fillPath(outline, color);
+            triangles.addPath(bevelTriangle(bevel[0], bevel[1], bevel[2], width));
+        m_painter.fillPath(triangles, color);
     }
     m_painter.restore();
 }

@@ -4,9 +4,11 @@
 #include "platform/widgets/Guarded.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -62,4 +64,20 @@ bool DrawingPass::run(QWidget* view, QPainter& painter, const std::function<void
 {
     PainterDrawingContext context(painter);
     return run(view, context, draw);
+}
+
+bool DrawingPass::renderInto(QWidget* view, QPainter& painter, const QRectF& target,
+                             const std::function<void()>& draw)
+{
+    if (!view || view->width() <= 0 || view->height() <= 0 || !(target.width() > 0.0) ||
+        !(target.height() > 0.0))
+        return false;
+    const double scale = std::min(target.width() / view->width(), target.height() / view->height());
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(scale, scale);
+    painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(view->size())), Qt::IntersectClip);
+    const bool ok = run(view, painter, draw);
+    painter.restore();
+    return ok;
 }

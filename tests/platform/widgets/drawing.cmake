@@ -6,6 +6,6 @@ pelion_add_test(tst_StringDrawing LABEL platform/widgets
 pelion_add_test(tst_RecordingDrawingContext LABEL platform/widgets
   SOURCES tst_RecordingDrawingContext.cpp DrawingTestSupport.h LIBS platform_widgets)
 pelion_add_test(tst_DrawingPass LABEL platform/widgets
-  SOURCES tst_DrawingPass.cpp LIBS platform_widgets)
+  SOURCES tst_DrawingPass.cpp DrawingTestSupport.h LIBS platform_widgets)
 pelion_add_test(tst_DrawingOutput LABEL platform/widgets
   SOURCES tst_DrawingOutput.cpp LIBS platform_widgets)

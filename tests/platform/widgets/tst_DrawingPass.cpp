@@ -1,9 +1,11 @@
+#include "DrawingTestSupport.h"
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/DrawingPass.h"
 #include "platform/widgets/Guarded.h"
 #include "platform/widgets/RecordingDrawingContext.h"
 
+#include <QPainter>
 #include <QWidget>
 #include <QtTest>
 #include <stdexcept>
@@ -18,6 +20,7 @@ private slots:
     void cleanup() { setFailureReporter({}); }
     void failureStopsThePassAndIsReportedOnce();
     void eachViewIsReportedOnItsOwn();
+    void renderIntoScalesPlacesAndClipsTheView();
 
 private:
     QStringList m_reports;
@@ -67,6 +70,32 @@ void TestDrawingPass::eachViewIsReportedOnItsOwn()
     QVERIFY(!DrawingPass::run(&first, context, failing));
     QVERIFY(!DrawingPass::run(&second, context, failing));
     QTRY_COMPARE(m_reports.size(), 2);
+}
+
+void TestDrawingPass::renderIntoScalesPlacesAndClipsTheView()
+{
+    QWidget view;
+    view.resize(100, 50);
+    QImage image = DrawingTestSupport::whiteImage(240, 240);
+    {
+        QPainter painter(&image);
+        // The view fits the target twice over in height, so it is scaled by 2 and sits at the target's
+        // top-left.
+        QVERIFY(DrawingPass::renderInto(&view, painter, QRectF(10, 20, 200, 200), []() {
+            Color::blueColor().set();
+            BezierPath::bezierPathWithRect(QRectF(0, 0, 100, 50)).fill();
+            // Outside the view: clipped away.
+            BezierPath::bezierPathWithRect(QRectF(100, 0, 20, 80)).fill();
+            BezierPath::bezierPathWithRect(QRectF(0, 50, 20, 20)).fill();
+        }));
+        QVERIFY(DrawingContext::current() == nullptr);
+        // The painter is handed back as it was: later drawing is neither scaled nor clipped.
+        QVERIFY(!painter.hasClipping());
+        painter.fillRect(QRectF(0, 230, 5, 5), Qt::blue);
+    }
+    const QString difference = DrawingTestSupport::compareCoverage(
+        image, QRegion(10, 20, 200, 100) | QRegion(0, 230, 5, 5), Qt::blue);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_MAIN(TestDrawingPass)
