@@ -162,9 +162,15 @@ class DistributedNotificationCenter::Subscription : public QObject
 public:
     Subscription(Callback callback, QObject* parent) : QObject(parent), m_callback(std::move(callback)) {}
 
+    // A signal already queued for this subscription may still arrive after it was removed; from now
+    // on it is dropped, so the observer is never called once it has unsubscribed.
+    void cancel() { m_callback = nullptr; }
+
 public Q_SLOTS:
     void deliver(const QDBusMessage& message)
     {
+        if (!m_callback)
+            return;
         const QList<QVariant> arguments = message.arguments();
         if (arguments.size() != 3)
             return;
@@ -173,7 +179,9 @@ public Q_SLOTS:
         notification.object = arguments.at(1).toString();
         notification.userInfo = DistributedNotificationCenter::decodeUserInfo(arguments.at(2));
         notification.sender = message.service();
-        m_callback(notification);
+        // A copy, so an observer that unsubscribes from inside its callback does not destroy it mid-call.
+        const Callback callback = m_callback;
+        callback(notification);
     }
 
 private:
@@ -255,6 +263,7 @@ void DistributedNotificationCenter::disconnectEntry(const Entry& entry)
                             QString::fromLatin1(kMember), argumentMatch, QStringLiteral("ssa{sv}"),
                             entry.subscription, SLOT(deliver(QDBusMessage)));
     // Deleted later: a delivery to this subscription may be what is removing it.
+    entry.subscription->cancel();
     entry.subscription->deleteLater();
 }
 
