@@ -1,0 +1,59 @@
+#include "document/BRDocument.h"
+#include "platform/core/GregorianCalendar.h"
+
+const std::shared_ptr<PatientRecord>& BRDocument::patientRecord() const
+{
+    return m_patientRecord;
+}
+
+std::int64_t BRDocument::lastExam() const
+{
+    if (!m_patientRecord)
+        return -1;
+    return static_cast<std::int64_t>(m_patientRecord->brRecordsArray().size()) - 1;
+}
+
+void BRDocument::addExamination()
+{
+    m_patientRecord->addBRRecord();
+    setCurrentExam(lastExam());
+}
+
+void BRDocument::deleteCurrentExamination()
+{
+    // Checked here although the caller passes a valid index: removing outside the list is undefined.
+    recordAt(currentExam());
+    m_patientRecord->deleteBRRecord(currentExam());
+}
+
+void BRDocument::setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& record)
+{
+    const qsizetype index = m_patientRecord->brRecordsArray().indexOf(record);
+    if (index >= 0)
+        setCurrentExam(index);
+}
+
+double BRDocument::ageForIndex(std::int64_t i) const
+{
+    const BRRecordPtr& record = recordAt(i);
+    const std::optional<Date>& birthDate = m_patientRecord->birthDate();
+    if (!record->examDate() || !birthDate)
+        return 0.0;
+    // The graphs ask for every examination in every drawing pass: the cheap exact month count, worked
+    // out afresh each time so the graphs always show the stored dates.
+    const std::int64_t months = GregorianCalendar::wholeMonthsBetween(*birthDate, *record->examDate());
+    return static_cast<double>(months) / 12.0;
+}
+
+std::int64_t BRDocument::scoreForIndex(std::int64_t i) const
+{
+    const BRRecord& record = *recordAt(i);
+    // Unsigned arithmetic wraps like the platform's word-sized integers do, without undefined overflow.
+    std::uint64_t score = 25;
+    score -= static_cast<std::uint64_t>(record.airTrapping());
+    score -= static_cast<std::uint64_t>(record.linearMarkings());
+    score -= static_cast<std::uint64_t>(record.nodularCystic());
+    score -= static_cast<std::uint64_t>(record.largeLesions());
+    score -= static_cast<std::uint64_t>(record.generalSeverity());
+    return static_cast<std::int64_t>(score);
+}

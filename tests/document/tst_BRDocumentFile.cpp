@@ -1,0 +1,214 @@
+// The document file through the document machinery: saving, opening, reverting, nil roots, damage.
+#include "DocumentTestSupport.h"
+#include "model/PatientRecordArchive.h"
+#include "platform/core/ArchiveError.h"
+
+#include <QTemporaryDir>
+
+using namespace DocumentTestSupport;
+
+namespace {
+
+// A stream whose root object is nil.
+QByteArray nilRootStream()
+{
+    static const char bytes[] = "\x04\x0bstreamtyped\x81\xe8\x03\x84\x01@\x85";
+    return QByteArray(bytes, sizeof bytes - 1);
+}
+
+QString copyOfVector(const QTemporaryDir& dir, const QString& name)
+{
+    const QString source = QFINDTESTDATA("../data/" + name);
+    const QString copy = dir.filePath(QString(name).replace(".typedstream", ".pelion"));
+    QFile::remove(copy);
+    return QFile::copy(source, copy) ? copy : QString();
+}
+
+} // namespace
+
+class tst_BRDocumentFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openAndSaveWritesTheSameBytes();
+    void savedFilesReadBackTheSame_data();
+    void savedFilesReadBackTheSame();
+    void saveAndReopen();
+    void nilRootGivesAFreshPatient();
+    void damagedDataLeavesTheDocumentAsItWas();
+    void damagedFileOpensNoWindow();
+    void revertShowsTheFileAgain();
+};
+
+void tst_BRDocumentFile::openAndSaveWritesTheSameBytes()
+{
+    QTemporaryDir dir;
+    const QString path = copyOfVector(dir, "patient-v2.typedstream");
+    QVERIFY(!path.isEmpty());
+    const QByteArray original = readFile(path);
+    Fixture fixture;
+    BRDocument* document = fixture.open(path);
+    QVERIFY(document);
+    // Walk through the examinations, then save: nothing the user did not touch moves.
+    QVERIFY(document->performCommand(LoomworkDocument::Command::PreviousExamination));
+    QVERIFY(document->performCommand(LoomworkDocument::Command::NextExamination));
+    QVERIFY(!document->isDocumentEdited());
+    QVERIFY(fixture.controller.saveDocument(document));
+    QCOMPARE(readFile(path), original);
+}
+
+void tst_BRDocumentFile::savedFilesReadBackTheSame_data()
+{
+    QTest::addColumn<QString>("vector");
+    QTest::newRow("v2") << "patient-v2.typedstream";
+    QTest::newRow("v1") << "patient-v1.typedstream";
+    QTest::newRow("big-endian") << "patient-v2-be.typedstream";
+    QTest::newRow("shared") << "patient-v2-shared.typedstream";
+    QTest::newRow("empty") << "patient-v0-empty.typedstream";
+}
+
+void tst_BRDocumentFile::savedFilesReadBackTheSame()
+{
+    QFETCH(QString, vector);
+    QTemporaryDir dir;
+    const QString path = copyOfVector(dir, vector);
+    QVERIFY(!path.isEmpty());
+    Fixture fixture;
+    BRDocument* first = fixture.open(path);
+    QVERIFY(first);
+    const QString once = dir.filePath("once.pelion");
+    QVERIFY(fixture.controller.saveDocumentToFile(first, once));
+    QVERIFY(fixture.controller.closeDocument(first));
+    const auto stored = PatientRecordArchive::unarchiveObjectWithData(readFile(path));
+
+    BRDocument* second = fixture.open(once);
+    QVERIFY(second);
+    QVERIFY(second != first);
+    const QString twice = dir.filePath("twice.pelion");
+    QVERIFY(fixture.controller.saveDocumentToFile(second, twice));
+    QCOMPARE(readFile(twice), readFile(once));
+
+    // The content is the stored one (an empty list got its one examination).
+    const PatientRecord& patient = *second->patientRecord();
+    QCOMPARE(patient.referenceString().value_or(QString()), stored->referenceString().value_or(QString()));
+    QCOMPARE(patient.birthDate(), stored->birthDate());
+    const qsizetype expected = std::max<qsizetype>(1, stored->brRecordsArray().size());
+    QCOMPARE(patient.brRecordsArray().size(), expected);
+    for (qsizetype i = 0; i < stored->brRecordsArray().size(); ++i) {
+        const BRRecord& a = *stored->brRecordsArray().at(i);
+        const BRRecord& b = *patient.brRecordsArray().at(i);
+        QCOMPARE(b.note(), a.note());
+        QCOMPARE(b.examDate(), a.examDate());
+        QCOMPARE(b.generalSeverity(), a.generalSeverity());
+        QCOMPARE(b.airTrapping(), a.airTrapping());
+    }
+}
+
+void tst_BRDocumentFile::saveAndReopen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("child.pelion");
+    const Date examTime = localDate(2004, 2, 29, 10, 5, 30.125);
+    {
+        Fixture fixture;
+        BRDocument* document = fixture.newDocument();
+        typeIntoField(field(document, "referenceIDField"), "CF-7");
+        typeIntoField(field(document, "birthDateField"), "3/15/01");
+        document->patientRecord()->brRecordsArray().first()->setExamDate(examTime);
+        document->synchronizeFromData();
+        choose(document->nodularCysticPopUp, "2");
+        QVERIFY(document->performCommand(LoomworkDocument::Command::AddExamination));
+        typeIntoField(field(document, "examDateField"), "6/20/08");
+        choose(document->generalSeverityPopUp, "5");
+        document->noteText->setPlainText("two\nlines");
+        // Saving copies the window into the records first.
+        QVERIFY(fixture.controller.saveDocumentToFile(document, path));
+        QVERIFY(!document->isDocumentEdited());
+    }
+    Fixture fixture;
+    BRDocument* reopened = fixture.open(path);
+    QVERIFY(reopened);
+    const PatientRecord& patient = *reopened->patientRecord();
+    QCOMPARE(patient.referenceString(), std::optional<QString>("CF-7"));
+    QCOMPARE(patient.birthDate(), std::optional(localDate(2001, 3, 15)));
+    QCOMPARE(patient.brRecordsArray().size(), 2);
+    QCOMPARE(patient.brRecordsArray().at(0)->examDate(), std::optional(examTime));
+    QCOMPARE(patient.brRecordsArray().at(0)->nodularCystic(), 2);
+    QCOMPARE(patient.brRecordsArray().at(1)->examDate(), std::optional(localDate(2008, 6, 20)));
+    QCOMPARE(patient.brRecordsArray().at(1)->generalSeverity(), 5);
+    QCOMPARE(patient.brRecordsArray().at(1)->note(), std::optional<QString>("two\nlines"));
+    QCOMPARE(reopened->noteText->toPlainText(), QStringLiteral("two\nlines"));
+    QCOMPARE(field(reopened, "ageField")->text(), QStringLiteral("7y 3m"));
+    QCOMPARE(reopened->totalScoreField->text(), QStringLiteral("20"));
+}
+
+void tst_BRDocumentFile::nilRootGivesAFreshPatient()
+{
+    QVERIFY(!PatientRecordArchive::unarchiveObjectWithData(nilRootStream()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nil.pelion");
+    QVERIFY(writeFile(path, nilRootStream()));
+    Fixture fixture;
+    BRDocument* document = fixture.open(path);
+    QVERIFY2(document, qPrintable(fixture.errors.join('\n')));
+    QVERIFY(document->patientRecord());
+    QCOMPARE(document->patientRecord()->brRecordsArray().size(), 1);
+    QCOMPARE(document->currentExam(), 0);
+    QVERIFY(document->lookUpRequired());
+    QCOMPARE(document->totalScoreField->text(), QStringLiteral("25"));
+    QVERIFY(!document->isDocumentEdited());
+}
+
+void tst_BRDocumentFile::damagedDataLeavesTheDocumentAsItWas()
+{
+    const QByteArray good = readFile(QFINDTESTDATA("../data/patient-v2.typedstream"));
+    QVERIFY(!good.isEmpty());
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    const std::shared_ptr<PatientRecord> before = document->patientRecord();
+    QVERIFY_THROWS_EXCEPTION(ArchiveError, document->loadDataRepresentation(good.left(good.size() - 9), {}));
+    QCOMPARE(document->patientRecord(), before);
+    QVERIFY(document->loadDataRepresentation(good, {}));
+    QCOMPARE(document->patientRecord()->referenceString(), std::optional<QString>("AB123"));
+}
+
+void tst_BRDocumentFile::damagedFileOpensNoWindow()
+{
+    const QByteArray good = readFile(QFINDTESTDATA("../data/patient-v2.typedstream"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.pelion");
+    QVERIFY(writeFile(path, good.left(40)));
+    Fixture fixture;
+    QVERIFY(!fixture.open(path));
+    QVERIFY(fixture.controller.documents().isEmpty());
+    QCOMPARE(fixture.errors.size(), 1);
+}
+
+void tst_BRDocumentFile::revertShowsTheFileAgain()
+{
+    QTemporaryDir dir;
+    const QString path = copyOfVector(dir, "patient-v2.typedstream");
+    Fixture fixture;
+    BRDocument* document = fixture.open(path);
+    QVERIFY(document);
+    typeIntoField(field(document, "referenceIDField"), "changed");
+    QVERIFY(document->performCommand(LoomworkDocument::Command::AddExamination));
+    QVERIFY(document->isDocumentEdited());
+
+    QVERIFY(fixture.controller.revertDocumentToSaved(document));
+    QCOMPARE(field(document, "referenceIDField")->text(), QStringLiteral("AB123"));
+    QCOMPARE(document->patientRecord()->brRecordsArray().size(), 2);
+    QCOMPARE(document->currentExam(), 1);
+    QVERIFY(!document->isDocumentEdited());
+
+    // A file that now holds no patient gives a fresh one to show.
+    QVERIFY(writeFile(path, nilRootStream()));
+    QVERIFY(fixture.controller.revertDocumentToSaved(document));
+    QCOMPARE(document->patientRecord()->brRecordsArray().size(), 1);
+    QCOMPARE(field(document, "referenceIDField")->text(), QString());
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+QTEST_MAIN(tst_BRDocumentFile)
+#include "tst_BRDocumentFile.moc"

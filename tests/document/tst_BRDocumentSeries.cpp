@@ -1,0 +1,182 @@
+// The document's series of examinations: ages, scores, adding, deleting and selecting by identity.
+// Runs in more than one time zone; dates are calendar days in the zone of the run.
+#include "DocumentTestSupport.h"
+
+using namespace DocumentTestSupport;
+
+class tst_BRDocumentSeries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newDocumentPatient();
+    void ageForIndex_data();
+    void ageForIndex();
+    void scoreForIndex_data();
+    void scoreForIndex();
+    void addExamination();
+    void deleteCurrentExamination_data();
+    void deleteCurrentExamination();
+    void setCurrentRecordFromRecordUsesIdentity();
+    void indexOutsideTheListIsRefused();
+};
+
+void tst_BRDocumentSeries::newDocumentPatient()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    QVERIFY(document);
+    QVERIFY(document->patientRecord());
+    QCOMPARE(document->patientRecord()->brRecordsArray().size(), 1);
+    QVERIFY(!document->patientRecord()->birthDate());
+    QCOMPARE(document->lastExam(), 0);
+    QCOMPARE(document->scoreForIndex(0), 25);
+    QCOMPARE(document->ageForIndex(0), 0.0);
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_BRDocumentSeries::ageForIndex_data()
+{
+    QTest::addColumn<QDate>("birth");
+    QTest::addColumn<QDate>("exam");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("26 months") << QDate(2001, 1, 15) << QDate(2003, 3, 15) << 26 / 12.0;
+    QTest::newRow("a day short of 26 months") << QDate(2001, 1, 15) << QDate(2003, 3, 14) << 25 / 12.0;
+    QTest::newRow("one month before birth") << QDate(2001, 3, 15) << QDate(2001, 2, 15) << -1 / 12.0;
+    QTest::newRow("under a month") << QDate(2001, 3, 15) << QDate(2001, 4, 14) << 0.0;
+    QTest::newRow("Jan 31 to Feb 28") << QDate(2001, 1, 31) << QDate(2001, 2, 28) << 1 / 12.0;
+    QTest::newRow("no exam date") << QDate(2001, 3, 15) << QDate() << 0.0;
+    QTest::newRow("no birth date") << QDate() << QDate(2003, 3, 15) << 0.0;
+}
+
+void tst_BRDocumentSeries::ageForIndex()
+{
+    QFETCH(QDate, birth);
+    QFETCH(QDate, exam);
+    QFETCH(double, expected);
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    patient.setBirthDate(birth.isValid() ? std::optional(localDate(birth.year(), birth.month(), birth.day()))
+                                         : std::nullopt);
+    patient.brRecordsArray().first()->setExamDate(
+        exam.isValid() ? std::optional(localDate(exam.year(), exam.month(), exam.day())) : std::nullopt);
+    QCOMPARE(document->ageForIndex(0), expected);
+}
+
+void tst_BRDocumentSeries::scoreForIndex_data()
+{
+    QTest::addColumn<QList<qint64>>("categories");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("defaults") << QList<qint64>{0, 0, 0, 0, 0} << qint64(25);
+    QTest::newRow("1 2 3 3 4") << QList<qint64>{1, 2, 3, 3, 4} << qint64(12);
+    QTest::newRow("sum 30") << QList<qint64>{4, 4, 4, 13, 5} << qint64(-5);
+    QTest::newRow("negative stored") << QList<qint64>{0, 0, 0, 0, -3} << qint64(28);
+    QTest::newRow("beyond 32 bits") << QList<qint64>{5'000'000'000, 0, 0, 0, 0} << qint64(-4'999'999'975);
+}
+
+void tst_BRDocumentSeries::scoreForIndex()
+{
+    QFETCH(QList<qint64>, categories);
+    QFETCH(qint64, expected);
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    document->addExamination();
+    BRRecord& record = *document->patientRecord()->brRecordsArray().at(1);
+    record.setAirTrapping(categories[0]);
+    record.setLinearMarkings(categories[1]);
+    record.setNodularCystic(categories[2]);
+    record.setLargeLesions(categories[3]);
+    record.setGeneralSeverity(categories[4]);
+    QCOMPARE(document->scoreForIndex(1), expected);
+    QCOMPARE(document->scoreForIndex(0), 25);
+}
+
+void tst_BRDocumentSeries::addExamination()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    document->addExamination();
+    document->setCurrentExam(0);
+    const Date before = Date::now();
+    document->addExamination();
+    const Date after = Date::now();
+
+    const QList<BRRecordPtr>& records = document->patientRecord()->brRecordsArray();
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(document->currentExam(), 2);
+    QCOMPARE(document->lastExam(), 2);
+    const BRRecord& added = *records.at(2);
+    QCOMPARE(added.note(), std::optional<QString>(QString()));
+    QVERIFY(added.examDate());
+    QVERIFY(*added.examDate() >= before && *added.examDate() <= after);
+    QCOMPARE(document->scoreForIndex(2), 25);
+}
+
+void tst_BRDocumentSeries::deleteCurrentExamination_data()
+{
+    QTest::addColumn<qint64>("current");
+    QTest::addColumn<QString>("remaining");
+    QTest::newRow("middle") << qint64(1) << "AC";
+    QTest::newRow("last") << qint64(2) << "AB";
+    QTest::newRow("first") << qint64(0) << "BC";
+}
+
+void tst_BRDocumentSeries::deleteCurrentExamination()
+{
+    QFETCH(qint64, current);
+    QFETCH(QString, remaining);
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    document->addExamination();
+    document->addExamination();
+    QList<BRRecordPtr>& records = document->patientRecord()->brRecordsArray();
+    for (int i = 0; i < 3; ++i)
+        records[i]->setNote(QString(QChar(u'A' + i)));
+
+    document->setCurrentExam(current);
+    document->deleteCurrentExamination();
+
+    QString notes;
+    for (const BRRecordPtr& record : records)
+        notes += *record->note();
+    QCOMPARE(notes, remaining);
+    // The index is left alone: it names the examination that followed, or lies past the end.
+    QCOMPARE(document->currentExam(), current);
+}
+
+void tst_BRDocumentSeries::setCurrentRecordFromRecordUsesIdentity()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    document->addExamination();
+    document->addExamination();
+    const QList<BRRecordPtr>& records = document->patientRecord()->brRecordsArray();
+    const Date date = localDate(2004, 5, 6);
+    for (const BRRecordPtr& record : records) {
+        record->setExamDate(date);
+        record->setNote(QStringLiteral("same"));
+    }
+
+    document->setCurrentRecordFromRecord(records.at(1));
+    QCOMPARE(document->currentExam(), 1);
+    // An equal record that is not in the list is no examination of this patient.
+    document->setCurrentRecordFromRecord(std::make_shared<BRRecord>(*records.at(2)));
+    QCOMPARE(document->currentExam(), 1);
+    document->setCurrentRecordFromRecord(records.at(2));
+    QCOMPARE(document->currentExam(), 2);
+}
+
+void tst_BRDocumentSeries::indexOutsideTheListIsRefused()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, document->ageForIndex(1));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, document->scoreForIndex(-1));
+    document->setCurrentExam(1);
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, document->deleteCurrentExamination());
+    QCOMPARE(document->patientRecord()->brRecordsArray().size(), 1);
+}
+
+QTEST_MAIN(tst_BRDocumentSeries)
+#include "tst_BRDocumentSeries.moc"

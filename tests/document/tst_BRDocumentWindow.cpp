@@ -1,0 +1,576 @@
+// The document window: set-up, both synchronisations, the display, the age axis, edits reaching the
+// records, dates the user did not touch, rejected dates, stored scores no pop-up offers, the note.
+#include "DocumentTestSupport.h"
+#include "frameworks/mintleaf/MLPrimitiveGraphView.h"
+#include "graphs/BRContributionGraphView.h"
+#include "graphs/BRCummulativeGraphView.h"
+#include "graphs/BRLegendView.h"
+#include "model/PatientRecordArchive.h"
+#include "platform/core/AssertionHandler.h"
+#include "platform/core/DateFormatter.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace DocumentTestSupport;
+
+namespace {
+
+QString shortDate(const Date& date)
+{
+    return DateFormatter::createShortStyle()->stringFromDate(date);
+}
+
+QStringList popUpTitles(BRDocument* document)
+{
+    QStringList titles;
+    for (QComboBox* popUp :
+         {document->airTrappingPopUp, document->linearMarkingsPopUp, document->nodularCysticPopUp,
+          document->largeLesionsPopUp, document->generalSeverityPopUp})
+        titles << popUp->currentText();
+    return titles;
+}
+
+QStringList itemsOf(QComboBox* popUp)
+{
+    QStringList items;
+    for (int i = 0; i < popUp->count(); ++i)
+        items << popUp->itemText(i);
+    return items;
+}
+
+// A document whose date formatter cannot be made while `failing` is set.
+class FormatterlessDocument : public BRDocument
+{
+public:
+    bool failing = false;
+
+protected:
+    std::unique_ptr<DateFormatter> createDateFormatter() const override
+    {
+        return failing ? nullptr : BRDocument::createDateFormatter();
+    }
+};
+
+} // namespace
+
+class tst_BRDocumentWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newDocumentWindow();
+    void popUpsOfferTheBrasfieldPoints();
+    void openVectors_data();
+    void openVectors();
+    void openedDocumentHasItsAxisFitted();
+    void ageText_data();
+    void ageText();
+    void axisRange_data();
+    void axisRange();
+    void fieldEditsCommit();
+    void popUpChoiceCommitsOnlyRealChanges();
+    void committedExamDateResorts();
+    void untouchedDatesKeepTheirMoment();
+    void clearedDatesBecomeAbsent();
+    void rejectedDateStaysMarked();
+    void storedScoreWithoutItemIsKept();
+    void noteTypingMarksEditedAndWaitsForSync();
+    void absentTextsStayAbsent();
+    void formatterFailureIsAnAssertion();
+    void doInfoShowsTheNoteWindow();
+    void showingContributionGraph();
+};
+
+void tst_BRDocumentWindow::newDocumentWindow()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    QVERIFY(document);
+    const BRRecord& record = *document->patientRecord()->brRecordsArray().first();
+
+    QCOMPARE(field(document, "referenceIDField")->text(), QString());
+    QCOMPARE(field(document, "birthDateField")->text(), QString());
+    QVERIFY(record.examDate());
+    QCOMPARE(field(document, "examDateField")->text(), shortDate(*record.examDate()));
+    QCOMPARE(field(document, "examDateField")->text(), shortDate(Date::now()));
+    QCOMPARE(popUpTitles(document), QStringList(5, QStringLiteral("0")));
+    QCOMPARE(document->totalScoreField->text(), QStringLiteral("25"));
+    QCOMPARE(field(document, "ageField")->text(), QStringLiteral("0y 0m"));
+    QCOMPARE(document->noteText->toPlainText(), QString());
+    QVERIFY(document->lookUpRequired());
+    QVERIFY(!document->isDocumentEdited());
+    // Not fitted: the range the graphs were created with.
+    for (MLPrimitiveGraphView* graph : {static_cast<MLPrimitiveGraphView*>(document->cummulativeGraphView),
+                                        static_cast<MLPrimitiveGraphView*>(document->componentGraphView)}) {
+        QCOMPARE(graph->minX(), MLPrimitiveGraphView::kDefaultMinX);
+        QCOMPARE(graph->maxX(), MLPrimitiveGraphView::kDefaultMaxX);
+    }
+    // The cumulative graph comes first, then the contribution graph on the tab named for it.
+    auto* tabs = part<QTabWidget>(document, "tabView");
+    QCOMPARE(tabs->count(), 2);
+    QVERIFY(tabs->widget(0)->isAncestorOf(document->cummulativeGraphView));
+    QVERIFY(tabs->widget(0)->isAncestorOf(document->cummulativeLegendView));
+    QVERIFY(tabs->widget(1)->isAncestorOf(document->componentGraphView));
+    QVERIFY(tabs->widget(1)->isAncestorOf(document->componentLegendView));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Contribution"));
+    QCOMPARE(document->cummulativeGraphView->owningDocument(), document);
+    QCOMPARE(document->componentGraphView->owningDocument(), document);
+    QVERIFY(document->noteWindow->isWindow());
+    QVERIFY(document->noteWindow->isAncestorOf(document->noteText));
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_BRDocumentWindow::popUpsOfferTheBrasfieldPoints()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    const QStringList zeroToFour{"0", "1", "2", "3", "4"};
+    QCOMPARE(itemsOf(document->airTrappingPopUp), zeroToFour);
+    QCOMPARE(itemsOf(document->linearMarkingsPopUp), zeroToFour);
+    QCOMPARE(itemsOf(document->nodularCysticPopUp), zeroToFour);
+    QCOMPARE(itemsOf(document->largeLesionsPopUp), (QStringList{"0", "3", "5"}));
+    QCOMPARE(itemsOf(document->generalSeverityPopUp), (QStringList{"0", "1", "2", "3", "4", "5"}));
+}
+
+void tst_BRDocumentWindow::openVectors_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("birth");
+    QTest::addColumn<QString>("exam");
+    QTest::addColumn<QStringList>("scores");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("examinations");
+    QTest::addColumn<bool>("lookUp");
+
+    // Opened documents show their last examination.
+    const QStringList stored{"0", "0", "0", "0", "-3"};
+    QTest::newRow("v2") << "patient-v2.typedstream"
+                        << "AB123"
+                        << "3/15/01"
+                        << "" << stored << "28"
+                        << "" << 2 << false;
+    QTest::newRow("v1") << "patient-v1.typedstream"
+                        << "AB123"
+                        << "3/15/01"
+                        << "" << stored << "28"
+                        << "" << 2 << false;
+    QTest::newRow("big-endian") << "patient-v2-be.typedstream"
+                                << "AB123"
+                                << "3/15/01"
+                                << "" << stored << "28"
+                                << "" << 2 << false;
+    QTest::newRow("shared") << "patient-v2-shared.typedstream"
+                            << "AB123"
+                            << "3/15/01"
+                            << "3/15/01" << stored << "28"
+                            << "first" << 2 << false;
+    // An empty list gets one fresh examination to show.
+    QTest::newRow("empty") << "patient-v0-empty.typedstream"
+                           << ""
+                           << "" << shortDate(Date::now()) << QStringList(5, "0") << "25"
+                           << "" << 1 << false;
+}
+
+void tst_BRDocumentWindow::openVectors()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reference);
+    QFETCH(QString, birth);
+    QFETCH(QString, exam);
+    QFETCH(QStringList, scores);
+    QFETCH(QString, total);
+    QFETCH(QString, note);
+    QFETCH(int, examinations);
+    QFETCH(bool, lookUp);
+
+    const QString path = QFINDTESTDATA("../data/" + file);
+    QVERIFY(!path.isEmpty());
+    Fixture fixture;
+    BRDocument* document = fixture.open(path);
+    QVERIFY2(document, qPrintable(fixture.errors.join('\n')));
+    QCOMPARE(document->patientRecord()->brRecordsArray().size(), examinations);
+    QCOMPARE(document->currentExam(), examinations - 1);
+    QCOMPARE(field(document, "referenceIDField")->text(), reference);
+    QCOMPARE(field(document, "birthDateField")->text(), birth);
+    QCOMPARE(field(document, "examDateField")->text(), exam);
+    QCOMPARE(popUpTitles(document), scores);
+    QCOMPARE(document->totalScoreField->text(), total);
+    QCOMPARE(document->noteText->toPlainText(), note);
+    QCOMPARE(field(document, "ageField")->text(), QStringLiteral("0y 0m"));
+    QCOMPARE(document->lookUpRequired(), lookUp);
+    QVERIFY(!document->isDocumentEdited());
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_BRDocumentWindow::openedDocumentHasItsAxisFitted()
+{
+    // Examinations at 12.4 (149 months) and 17.0 years.
+    PatientRecord patient;
+    patient.setBirthDate(localDate(1990, 1, 10));
+    patient.brRecordsArray().first()->setExamDate(localDate(2002, 6, 10));
+    patient.addBRRecord();
+    patient.brRecordsArray().last()->setExamDate(localDate(2007, 1, 10));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("axis.pelion");
+    QVERIFY(writeFile(path, PatientRecordArchive::archivedDataWithRootObject(patient)));
+
+    Fixture fixture;
+    BRDocument* document = fixture.open(path);
+    QVERIFY(document);
+    QCOMPARE(document->cummulativeGraphView->minX(), 5.0);
+    QCOMPARE(document->cummulativeGraphView->maxX(), 25.0);
+    QCOMPARE(document->componentGraphView->minX(), 5.0);
+    QCOMPARE(document->componentGraphView->maxX(), 25.0);
+}
+
+void tst_BRDocumentWindow::ageText_data()
+{
+    QTest::addColumn<QDate>("birth");
+    QTest::addColumn<QDate>("exam");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("7y 3m") << QDate(2001, 3, 15) << QDate(2008, 6, 20) << "7y 3m";
+    QTest::newRow("day before 7th birthday") << QDate(2001, 3, 15) << QDate(2008, 3, 14) << "6y 11m";
+    QTest::newRow("birth after exam") << QDate(2003, 5, 15) << QDate(2002, 3, 15) << "-1y -2m";
+    QTest::newRow("no birth date") << QDate() << QDate(2008, 6, 20) << "0y 0m";
+    QTest::newRow("no exam date") << QDate(2001, 3, 15) << QDate() << "0y 0m";
+}
+
+void tst_BRDocumentWindow::ageText()
+{
+    QFETCH(QDate, birth);
+    QFETCH(QDate, exam);
+    QFETCH(QString, expected);
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    patient.setBirthDate(birth.isValid() ? std::optional(localDate(birth.year(), birth.month(), birth.day()))
+                                         : std::nullopt);
+    patient.brRecordsArray().first()->setExamDate(
+        exam.isValid() ? std::optional(localDate(exam.year(), exam.month(), exam.day())) : std::nullopt);
+    document->updateDisplay();
+    QCOMPARE(field(document, "ageField")->text(), expected);
+    // The display reads the records, not the fields: the fields still show the old dates.
+    document->synchronizeFromData();
+    QCOMPARE(field(document, "ageField")->text(), expected);
+}
+
+void tst_BRDocumentWindow::axisRange_data()
+{
+    QTest::addColumn<QList<int>>("ageInMonths");
+    QTest::addColumn<double>("minX");
+    QTest::addColumn<double>("maxX");
+    const double unchanged = MLPrimitiveGraphView::kDefaultMaxX;
+    QTest::newRow("12.4 and 17.0") << QList<int>{149, 204} << 5.0 << 25.0;
+    QTest::newRow("single 0.5") << QList<int>{6} << 0.0 << unchanged;
+    QTest::newRow("3.4 to 1.2") << QList<int>{41, 14} << 0.0 << 10.0;
+    QTest::newRow("7.9 to 4.9") << QList<int>{95, 59} << 0.0 << 10.0;
+    QTest::newRow("10.0 to 5.0") << QList<int>{120, 60} << 5.0 << 15.0;
+    QTest::newRow("14.9 to 17.3") << QList<int>{179, 208} << 5.0 << 25.0;
+    QTest::newRow("23.5 to 0.8") << QList<int>{282, 10} << 15.0 << unchanged;
+    // The first and the last of the list count, whatever lies between.
+    QTest::newRow("middle ignored") << QList<int>{30, 400, 30} << 0.0 << 10.0;
+}
+
+void tst_BRDocumentWindow::axisRange()
+{
+    QFETCH(QList<int>, ageInMonths);
+    QFETCH(double, minX);
+    QFETCH(double, maxX);
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    const QDate birth(1990, 1, 10);
+    patient.setBirthDate(localDate(birth.year(), birth.month(), birth.day()));
+    patient.brRecordsArray().clear();
+    for (int months : ageInMonths) {
+        patient.addBRRecord();
+        const QDate exam = birth.addMonths(months);
+        patient.brRecordsArray().last()->setExamDate(localDate(exam.year(), exam.month(), exam.day()));
+    }
+    document->setXAxisForData();
+    QCOMPARE(document->cummulativeGraphView->minX(), minX);
+    QCOMPARE(document->componentGraphView->minX(), minX);
+    QCOMPARE(document->cummulativeGraphView->maxX(), maxX);
+    QCOMPARE(document->componentGraphView->maxX(), maxX);
+}
+
+void tst_BRDocumentWindow::fieldEditsCommit()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+
+    typeIntoField(field(document, "referenceIDField"), "CF-042");
+    QCOMPARE(patient.referenceString(), std::optional<QString>("CF-042"));
+    QVERIFY(document->isDocumentEdited());
+
+    const BRRecord& record = *patient.brRecordsArray().first();
+    typeIntoField(field(document, "examDateField"), "6/20/08");
+    QCOMPARE(record.examDate(), std::optional(localDate(2008, 6, 20)));
+    typeIntoField(field(document, "birthDateField"), "3/15/01");
+    QCOMPARE(patient.birthDate(), std::optional(localDate(2001, 3, 15)));
+    // The display follows the records at once.
+    QCOMPARE(field(document, "ageField")->text(), QStringLiteral("7y 3m"));
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_BRDocumentWindow::popUpChoiceCommitsOnlyRealChanges()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    const BRRecord& record = *document->patientRecord()->brRecordsArray().first();
+
+    choose(document->airTrappingPopUp, "3");
+    QCOMPARE(record.airTrapping(), 3);
+    QCOMPARE(document->totalScoreField->text(), QStringLiteral("22"));
+    QCOMPARE(document->changeCount(), 1);
+
+    choose(document->largeLesionsPopUp, "5");
+    choose(document->generalSeverityPopUp, "4");
+    QCOMPARE(record.largeLesions(), 5);
+    QCOMPARE(record.generalSeverity(), 4);
+    QCOMPARE(document->totalScoreField->text(), QStringLiteral("13"));
+    QCOMPARE(document->changeCount(), 3);
+
+    // Choosing what is already chosen changes nothing.
+    emit document->airTrappingPopUp->activated(document->airTrappingPopUp->currentIndex());
+    QCOMPARE(document->changeCount(), 3);
+}
+
+void tst_BRDocumentWindow::committedExamDateResorts()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    patient.setBirthDate(localDate(2000, 1, 1));
+    patient.brRecordsArray().first()->setExamDate(localDate(2003, 1, 1));
+    document->addExamination();
+    patient.brRecordsArray().last()->setExamDate(localDate(2005, 1, 1));
+    const BRRecordPtr edited = patient.brRecordsArray().first();
+    document->setCurrentExam(0);
+    document->synchronizeFromData();
+
+    typeIntoField(field(document, "examDateField"), "1/1/07");
+    QCOMPARE(patient.brRecordsArray().last(), edited);
+    QCOMPARE(document->currentExam(), 1);
+    QCOMPARE(edited->examDate(), std::optional(localDate(2007, 1, 1)));
+    QCOMPARE(field(document, "examDateField")->text(), shortDate(localDate(2007, 1, 1)));
+    // The axis follows the new first and last examinations (5 and 7 years).
+    QCOMPARE(document->cummulativeGraphView->maxX(), 15.0);
+}
+
+void tst_BRDocumentWindow::untouchedDatesKeepTheirMoment()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    // A birth in 1930 is shown with a two-digit year; an exam date carries a time of day.
+    const Date birth = localDate(1930, 3, 15, 7, 45, 0.5);
+    const Date exam = localDate(1940, 1, 10, 14, 30, 15.25);
+    patient.setBirthDate(birth);
+    patient.brRecordsArray().first()->setExamDate(exam);
+    document->addExamination();
+    document->setCurrentExam(0);
+    document->synchronizeFromData();
+    QCOMPARE(field(document, "birthDateField")->text(), QStringLiteral("3/15/30"));
+
+    document->synchronizeToData();
+    QVERIFY(document->performCommand(LoomworkDocument::Command::NextExamination));
+    QVERIFY(document->performCommand(LoomworkDocument::Command::PreviousExamination));
+    document->synchronizeToData();
+    QCOMPARE(patient.birthDate(), std::optional(birth));
+    QCOMPARE(patient.brRecordsArray().first()->examDate(), std::optional(exam));
+    // Typing the very text shown leaves the moment too; another day is read from the field.
+    typeIntoField(field(document, "examDateField"), "1/10/40");
+    QCOMPARE(patient.brRecordsArray().first()->examDate(), std::optional(exam));
+    typeIntoField(field(document, "examDateField"), "1/11/40");
+    const std::optional<Date> typed = patient.brRecordsArray().first()->examDate();
+    QVERIFY(typed && *typed != exam);
+    QCOMPARE(field(document, "examDateField")->text(), QStringLiteral("1/11/40"));
+}
+
+void tst_BRDocumentWindow::clearedDatesBecomeAbsent()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    patient.setBirthDate(localDate(2001, 3, 15));
+    document->synchronizeFromData();
+
+    typeIntoField(field(document, "birthDateField"), "");
+    QVERIFY(!patient.birthDate());
+    typeIntoField(field(document, "examDateField"), "");
+    QVERIFY(!patient.brRecordsArray().first()->examDate());
+    QVERIFY(!field(document, "examDateField")->property("rejectedDate").toBool());
+    QCOMPARE(field(document, "ageField")->text(), QStringLiteral("0y 0m"));
+}
+
+void tst_BRDocumentWindow::rejectedDateStaysMarked()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    patient.setBirthDate(localDate(2001, 3, 15));
+    document->addExamination();
+    patient.brRecordsArray().last()->setExamDate(localDate(2004, 4, 4));
+    document->setCurrentExam(0);
+    document->synchronizeFromData();
+    QLineEdit* examField = field(document, "examDateField");
+
+    typeIntoField(examField, "2/30/2001");
+    const BRRecordPtr record = patient.brRecordsArray().first();
+    QVERIFY(!record->examDate());
+    QCOMPARE(examField->text(), QStringLiteral("2/30/2001"));
+    QVERIFY(examField->property("rejectedDate").toBool());
+    QVERIFY(!examField->toolTip().isEmpty());
+    QCOMPARE(field(document, "ageField")->text(), QStringLiteral("0y 0m"));
+
+    // Showing the same examination again keeps the typing and its mark.
+    document->synchronizeFromData();
+    QCOMPARE(examField->text(), QStringLiteral("2/30/2001"));
+    QVERIFY(examField->property("rejectedDate").toBool());
+
+    // Another examination rewrites the field; coming back shows the record's (absent) date.
+    QVERIFY(document->performCommand(LoomworkDocument::Command::NextExamination));
+    QCOMPARE(examField->text(), shortDate(localDate(2004, 4, 4)));
+    QVERIFY(!examField->property("rejectedDate").toBool());
+    QVERIFY(document->performCommand(LoomworkDocument::Command::PreviousExamination));
+    QCOMPARE(examField->text(), QString());
+
+    // The same for the birth date, and a good date clears the mark.
+    QLineEdit* birthField = field(document, "birthDateField");
+    typeIntoField(birthField, "13/15/2001");
+    QVERIFY(!patient.birthDate());
+    QVERIFY(birthField->property("rejectedDate").toBool());
+    typeIntoField(birthField, "2001-03-15");
+    QCOMPARE(patient.birthDate(), std::optional(localDate(2001, 3, 15)));
+    QVERIFY(!birthField->property("rejectedDate").toBool());
+    QVERIFY(birthField->toolTip().isEmpty());
+}
+
+void tst_BRDocumentWindow::storedScoreWithoutItemIsKept()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    BRRecord& record = *patient.brRecordsArray().first();
+    record.setAirTrapping(7);
+    record.setLargeLesions(2);
+    document->addExamination();
+    document->setCurrentExam(0);
+    document->synchronizeFromData();
+
+    QCOMPARE(document->airTrappingPopUp->currentText(), QStringLiteral("7"));
+    QCOMPARE(document->largeLesionsPopUp->currentText(), QStringLiteral("2"));
+    QCOMPARE(document->totalScoreField->text(), QStringLiteral("16"));
+    document->synchronizeToData();
+    QCOMPARE(record.airTrapping(), 7);
+    QCOMPARE(record.largeLesions(), 2);
+
+    // Another examination's pop-ups offer only the Brasfield points again.
+    QVERIFY(document->performCommand(LoomworkDocument::Command::NextExamination));
+    QCOMPARE(itemsOf(document->airTrappingPopUp), (QStringList{"0", "1", "2", "3", "4"}));
+    QCOMPARE(itemsOf(document->largeLesionsPopUp), (QStringList{"0", "3", "5"}));
+    QVERIFY(document->performCommand(LoomworkDocument::Command::PreviousExamination));
+    QCOMPARE(record.airTrapping(), 7);
+
+    // A choice replaces the stored value.
+    choose(document->airTrappingPopUp, "1");
+    QCOMPARE(record.airTrapping(), 1);
+}
+
+void tst_BRDocumentWindow::noteTypingMarksEditedAndWaitsForSync()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    BRRecord& record = *document->patientRecord()->brRecordsArray().first();
+    record.setNodularCystic(2);
+
+    document->noteText->setFocus();
+    QTest::keyClicks(document->noteText, "clear");
+    QVERIFY(document->isDocumentEdited());
+    QCOMPARE(record.note(), std::optional<QString>(QString()));
+    // The display was refreshed from the records.
+    QCOMPARE(document->totalScoreField->text(), QStringLiteral("23"));
+
+    document->synchronizeToData();
+    QCOMPARE(record.note(), std::optional<QString>("clear"));
+}
+
+void tst_BRDocumentWindow::absentTextsStayAbsent()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    patient.setReferenceString(std::nullopt);
+    patient.brRecordsArray().first()->setNote(std::nullopt);
+    document->synchronizeFromData();
+    document->synchronizeToData();
+    QVERIFY(!patient.referenceString());
+    QVERIFY(!patient.brRecordsArray().first()->note());
+}
+
+void tst_BRDocumentWindow::formatterFailureIsAnAssertion()
+{
+    Fixture fixture([] { return new FormatterlessDocument; });
+    auto* failing = dynamic_cast<FormatterlessDocument*>(fixture.newDocument());
+    QVERIFY(failing);
+    PatientRecord& patient = *failing->patientRecord();
+    failing->failing = true;
+
+    struct Case
+    {
+        const char* method;
+        int line;
+        void (BRDocument::*operation)();
+    };
+    for (const Case& c : {Case{"synchronizeFromData", 523, &BRDocument::synchronizeFromData},
+                          Case{"synchronizeToData", 556, &BRDocument::synchronizeToData}}) {
+        field(failing, "referenceIDField")->setText("typed");
+        patient.setReferenceString(QStringLiteral("stored"));
+        try {
+            (failing->*c.operation)();
+            QFAIL("no assertion failure");
+        } catch (const AssertionFailure& failure) {
+            QCOMPARE(failure.method(), QString::fromLatin1(c.method));
+            QCOMPARE(failure.objectPointer(), static_cast<const void*>(failing));
+            QCOMPARE(failure.file(), QStringLiteral("BRDocument"));
+            QCOMPARE(failure.line(), c.line);
+            QCOMPARE(failure.description(), QStringLiteral("Value==Nil"));
+        }
+        // Nothing was copied in either direction.
+        QCOMPARE(field(failing, "referenceIDField")->text(), QStringLiteral("typed"));
+        QCOMPARE(patient.referenceString(), std::optional<QString>("stored"));
+    }
+}
+
+void tst_BRDocumentWindow::doInfoShowsTheNoteWindow()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    QVERIFY(!document->noteWindow->isVisible());
+    document->doInfo();
+    QVERIFY(document->noteWindow->isVisible());
+    QVERIFY(document->noteWindow != document->window());
+}
+
+void tst_BRDocumentWindow::showingContributionGraph()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    auto* tabs = part<QTabWidget>(document, "tabView");
+    tabs->setCurrentIndex(1);
+    QVERIFY(document->showingContributionGraph());
+    tabs->setCurrentIndex(0);
+    QVERIFY(!document->showingContributionGraph());
+    // Exact, case-sensitive comparison of the label.
+    tabs->setCurrentIndex(1);
+    tabs->setTabText(1, QStringLiteral("contribution"));
+    QVERIFY(!document->showingContributionGraph());
+}
+
+QTEST_MAIN(tst_BRDocumentWindow)
+#include "tst_BRDocumentWindow.moc"
