@@ -170,6 +170,24 @@ void processDeferredDeletes()
 
 } // namespace
 
+// A main interface object whose set-up fails, and one that only counts.
+class InterfaceObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    static inline int awoken = 0;
+    bool fail = false;
+
+    Q_INVOKABLE void awakeFromNib()
+    {
+        ++awoken;
+        if (fail)
+            throw std::runtime_error("the interface is incomplete");
+    }
+};
+
 class TestDocumentController : public QObject
 {
     Q_OBJECT
@@ -202,6 +220,7 @@ private slots:
     void fileMenuOffersTheCommandsAndRecentFiles();
     void dialogsFollowTheExtensionDefault();
     void startUpOpensNamedFilesOrOneNewDocument();
+    void failingMainInterfaceIsReportedAndStartUpGoesOn();
 
 private:
     TextDocument* newTextDocument();
@@ -844,6 +863,33 @@ void TestDocumentController::startUpOpensNamedFilesOrOneNewDocument()
         QCOMPARE(names, c.names);
         QCOMPARE(scripted->errors.size(), c.errors);
     }
+}
+
+void TestDocumentController::failingMainInterfaceIsReportedAndStartUpGoesOn()
+{
+    controller_.reset();
+    ApplicationDescription description;
+    description.documentTypes = {DocumentType{QStringLiteral("Text Document"), QStringLiteral("TextDocument"),
+                                              [] { return new TextDocument; },
+                                              QStringLiteral("Text Extension")}};
+    description.loadMainInterface = [](QObject* owner) {
+        (new InterfaceObject(owner))->fail = true;
+        new InterfaceObject(owner);
+        new QObject(owner);
+    };
+    InterfaceObject::awoken = 0;
+    ApplicationLaunch launch(description);
+    launch.documentController()->setUserInterface(std::make_unique<ScriptedUserInterface>());
+    launch.loadMainInterface();
+    QCOMPARE(launch.mainInterfaceObjects().size(), 3);
+    // Each object is woken once, the failing one included, and the failure does not stop the others.
+    QCOMPARE(InterfaceObject::awoken, 2);
+    QCOMPARE(failures_.size(), 1);
+    QVERIFY2(failures_.first().contains(QStringLiteral("the interface is incomplete")),
+             qPrintable(failures_.first()));
+    failures_.clear();
+    launch.openStartupDocuments({});
+    QCOMPARE(launch.documentController()->documents().size(), 1);
 }
 
 QTEST_MAIN(TestDocumentController)
