@@ -31,7 +31,7 @@ const char* kindName(const ArchivedObject& object)
     coder.fail(what + " is a " + kindName(found) + " of class " + found.className() + ", not " + wanted, at);
 }
 
-std::optional<QString> decodeText(Unarchiver& coder, const std::string& what)
+std::optional<QString> decodeText(Unarchiver& coder, const char* what)
 {
     const qint64 at = coder.offset();
     const ArchivedObject* object = coder.decodeObject();
@@ -42,7 +42,7 @@ std::optional<QString> decodeText(Unarchiver& coder, const std::string& what)
     return object->string;
 }
 
-std::optional<Date> decodeDate(Unarchiver& coder, const std::string& what)
+std::optional<Date> decodeDate(Unarchiver& coder, const char* what)
 {
     const qint64 at = coder.offset();
     const ArchivedObject* object = coder.decodeObject();
@@ -53,7 +53,7 @@ std::optional<Date> decodeDate(Unarchiver& coder, const std::string& what)
     const Date date(object->date);
     // Not a moment at all, and it would break the ordering of examinations.
     if (!date.isFinite())
-        coder.fail(what + " is not a finite number of seconds", at);
+        coder.fail(std::string(what) + " is not a finite number of seconds", at);
     return date;
 }
 

@@ -20,6 +20,14 @@ std::int64_t referenceIndex(std::int64_t reference)
                                                                                  : reference + kReferenceBias;
 }
 
+bool isAscii(QByteArrayView bytes)
+{
+    std::uint8_t any = 0;
+    for (const char c : bytes)
+        any |= static_cast<std::uint8_t>(c);
+    return any < 0x80;
+}
+
 bool isTag(std::uint8_t b)
 {
     return b >= 0x80 && b <= 0x91;
@@ -40,7 +48,22 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
 
 bool isIntegerCode(char c)
 {
-    return std::strchr("sSiIlLqQ", c) != nullptr && c != 0;
+    switch (c) {
+    case 'c':
+    case 'C':
+    case 'B':
+    case 's':
+    case 'S':
+    case 'i':
+    case 'I':
+    case 'l':
+    case 'L':
+    case 'q':
+    case 'Q':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The value of an integer type code from the stream's signed value: cut to the type's width, then
@@ -118,7 +141,6 @@ Unarchiver::Unarchiver(QByteArray data)
         fail("unknown signature: not a typedstream", signatureAt);
     m_p += 11;
     m_systemVersion = readInteger();
-    m_entries.reserve(static_cast<std::size_t>(std::min<qsizetype>(m_data.size() / 8 + 16, 1 << 20)));
 }
 
 void Unarchiver::fail(const std::string& problem, qint64 at) const
@@ -321,7 +343,7 @@ const ArchivedClass* Unarchiver::readClass()
     std::vector<ArchivedClass*> chain;
     const ArchivedClass* root = nullptr;
     for (;;) {
-        ArchivedClass& c = m_classStore.emplace_back();
+        ArchivedClass& c = m_classStore.make();
         c.id = static_cast<int>(m_entries.size());
         m_entries.push_back(Entry{Entry::Kind::Class, -1, &c});
         const qint64 nameAt = offset();
@@ -385,7 +407,7 @@ const ArchivedObject* Unarchiver::readObjectValue(bool* reference)
         return e.object;
     }
     DepthGuard guard(*this, at);
-    ArchivedObject& object = m_objectStore.emplace_back();
+    ArchivedObject& object = m_objectStore.make();
     object.id = static_cast<int>(m_entries.size());
     object.offset = at;
     m_entries.push_back(Entry{Entry::Kind::Object, -1, nullptr, &object});
@@ -401,13 +423,20 @@ const ArchivedObject* Unarchiver::readObjectValue(bool* reference)
 void Unarchiver::readObjectContents(ArchivedObject& object)
 {
     const ArchivedClass& cls = *object.archivedClass;
-    for (auto& [name, decoder] : m_decoders) {
-        if (name == cls.name) {
-            object.kind = ArchivedObject::Kind::Custom;
-            decoder(*this, object);
-            expectEnd(object);
-            return;
-        }
+    int decoder = m_entries[static_cast<std::size_t>(cls.id)].decoder;
+    if (decoder == -2) {
+        decoder = -1;
+        for (std::size_t i = 0; i < m_decoders.size(); ++i)
+            if (m_decoders[i].first == cls.name)
+                decoder = static_cast<int>(i);
+        m_entries[static_cast<std::size_t>(cls.id)].decoder = decoder;
+    }
+    if (decoder >= 0) {
+        object.kind = ArchivedObject::Kind::Custom;
+        // A deque: the decoder stays in place even if it registers further classes while it runs.
+        m_decoders[static_cast<std::size_t>(decoder)].second(*this, object);
+        expectEnd(object);
+        return;
     }
     if (cls.isString) {
         object.kind = ArchivedObject::Kind::String;
@@ -416,7 +445,12 @@ void Unarchiver::readObjectContents(ArchivedObject& object)
         const auto bytes = readUnsharedString();
         if (!bytes)
             fail("a text object (" + cls.name + ") with a nil string", at);
-        object.string = m_utf8.decode(QByteArrayView(bytes->data(), static_cast<qsizetype>(bytes->size())));
+        const QByteArrayView view(bytes->data(), static_cast<qsizetype>(bytes->size()));
+        if (isAscii(view)) {
+            object.string = QString::fromLatin1(view);
+        } else {
+            object.string = m_utf8.decode(view);
+        }
         if (m_utf8.hasError()) {
             m_utf8.resetState();
             fail("a text object (" + cls.name + ") that is not valid UTF-8", at);
@@ -715,7 +749,7 @@ const ArchivedObject* Unarchiver::decodeObject()
 
 std::int64_t Unarchiver::decodeValueOfObjCType(std::string_view type)
 {
-    if (type.size() != 1 || !(isIntegerCode(type[0]) || type[0] == 'c' || type[0] == 'C' || type[0] == 'B'))
+    if (type.size() != 1 || !isIntegerCode(type[0]))
         throw std::invalid_argument("Unarchiver: not an integer type code: " + std::string(type));
     readTypeString(type);
     const char code = type[0];

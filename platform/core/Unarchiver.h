@@ -99,6 +99,25 @@ private:
         int sharedString = -1; // CString: its contents
         ArchivedClass* archivedClass = nullptr;
         ArchivedObject* object = nullptr;
+        int decoder = -2; // Class: index into m_decoders, -1 none, -2 not yet looked up
+    };
+    // Stable storage for what the reader hands out, allocated in blocks rather than one by one.
+    template <class T> class Arena
+    {
+    public:
+        T& make()
+        {
+            if (m_blocks.empty() || m_used == kBlockSize) {
+                m_blocks.push_back(std::make_unique<T[]>(kBlockSize));
+                m_used = 0;
+            }
+            return m_blocks.back()[m_used++];
+        }
+
+    private:
+        static constexpr std::size_t kBlockSize = 256;
+        std::vector<std::unique_ptr<T[]>> m_blocks;
+        std::size_t m_used = 0;
     };
     using Decoder = std::function<void(Unarchiver&, ArchivedObject&)>;
 
@@ -139,9 +158,9 @@ private:
     std::vector<std::string_view> m_strings;
     std::vector<std::unique_ptr<ParsedType>> m_types; // by shared-string index, parsed on first use
     std::vector<Entry> m_entries;
-    std::deque<ArchivedClass> m_classStore;
-    std::deque<ArchivedObject> m_objectStore;
+    Arena<ArchivedClass> m_classStore;
+    Arena<ArchivedObject> m_objectStore;
     std::vector<std::pair<std::string, std::int64_t>> m_versions;
-    std::vector<std::pair<std::string, Decoder>> m_decoders;
+    std::deque<std::pair<std::string, Decoder>> m_decoders;
     QStringDecoder m_utf8;
 };
