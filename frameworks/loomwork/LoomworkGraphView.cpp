@@ -240,6 +240,11 @@ void LoomworkGraphView::renderInto(QPainter& painter, const QRectF& target)
     DrawingPass::renderInto(this, painter, target, [this]() { drawGraph(); });
 }
 
+void LoomworkGraphView::drawForOutput(QPainter& painter)
+{
+    renderInto(painter, QRectF(QPointF(0, 0), QSizeF(size())));
+}
+
 void LoomworkGraphView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

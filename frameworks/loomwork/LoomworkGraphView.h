@@ -73,6 +73,8 @@ public:
     // Draws the whole graph into an active painter: the view's own rectangle, scaled uniformly to fit
     // target and placed at its top-left, clipped to it. For export and printing.
     void renderInto(QPainter& painter, const QRectF& target);
+    // The same at the view's own size with its top-left at the painter's origin (a DrawFunction body).
+    void drawForOutput(QPainter& painter);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -334,7 +334,7 @@ void TestLoomworkGraphView::paintingDrawsOnlyThroughTheContext()
     painted.fill(Qt::white);
     {
         QPainter painter(&painted);
-        view.renderInto(painter, QRectF(0, 0, 300, 200));
+        view.drawForOutput(painter);
     }
     RecordingDrawingContext recording;
     QVERIFY(view.drawInContext(recording));
