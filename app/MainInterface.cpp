@@ -1,14 +1,13 @@
 #include "app/MainInterface.h"
 
 #include "app/BRAppController.h"
-#include "app/StandInDocument.h"
+#include "document/BRDocument.h"
 
 namespace {
 
-// The class of the patient document. A stand-in until the patient document exists; switching is these
-// two lines and the include above.
-using PatientDocumentClass = StandInDocument;
-const QString patientDocumentClassName = QStringLiteral("StandInDocument");
+// The class of the patient document.
+using PatientDocumentClass = BRDocument;
+const QString patientDocumentClassName = QStringLiteral("BRDocument");
 
 } // namespace
 
