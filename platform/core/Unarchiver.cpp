@@ -148,18 +148,9 @@ void Unarchiver::fail(const std::string& problem, qint64 at) const
     throw ArchiveError(problem, at == -2 ? offset() : at);
 }
 
-std::uint8_t Unarchiver::peekByte() const
+void Unarchiver::failCutShort() const
 {
-    if (m_p == m_end)
-        fail("the data ends early (cut short)");
-    return *m_p;
-}
-
-std::uint8_t Unarchiver::readByte()
-{
-    if (m_p == m_end)
-        fail("the data ends early (cut short)");
-    return *m_p++;
+    fail("the data ends early (cut short)");
 }
 
 std::int64_t Unarchiver::readIntegerAfter(std::uint8_t head, qint64 at)
@@ -277,6 +268,18 @@ int Unarchiver::readSharedString()
 
 std::string_view Unarchiver::readTypeString(std::string_view expected)
 {
+    // Fast path: a one-byte reference to the expected type string, what nearly every group starts with.
+    if (m_p != m_end) {
+        const std::uint8_t head = *m_p;
+        if (!isTag(head)) {
+            const std::size_t index =
+                static_cast<std::size_t>(static_cast<std::int8_t>(head) + kReferenceBias);
+            if (index < m_strings.size() && m_strings[index] == expected) {
+                ++m_p;
+                return m_strings[index];
+            }
+        }
+    }
     const qint64 at = offset();
     if (m_p != m_end && *m_p == kTagEnd)
         fail("the object ends where a group of type " + describeType(expected) + " was expected", at);

@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,28 +103,66 @@ private:
         ArchivedObject* object = nullptr;
         int decoder = -2; // Class: index into m_decoders, -1 none, -2 not yet looked up
     };
-    // Stable storage for what the reader hands out, allocated in blocks rather than one by one.
+    // Stable storage for what the reader hands out, allocated in blocks that double in size (few
+    // allocations for a large stream, little waste for a small one). Elements are constructed as they
+    // are handed out, so untouched capacity costs nothing.
     template <class T> class Arena
     {
     public:
+        Arena() = default;
+        Arena(const Arena&) = delete;
+        Arena& operator=(const Arena&) = delete;
+        ~Arena()
+        {
+            for (Block& b : m_blocks) {
+                for (std::size_t i = 0; i < b.used; ++i)
+                    b.data[i].~T();
+                ::operator delete(static_cast<void*>(b.data), std::align_val_t(alignof(T)));
+            }
+        }
+
         T& make()
         {
-            if (m_blocks.empty() || m_used == kBlockSize) {
-                m_blocks.push_back(std::make_unique<T[]>(kBlockSize));
-                m_used = 0;
+            if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) {
+                const std::size_t capacity =
+                    m_blocks.empty() ? kFirstBlock
+                                     : std::min<std::size_t>(m_blocks.back().capacity * 2, kLargestBlock);
+                m_blocks.reserve(m_blocks.size() + 1);
+                void* raw = ::operator new(capacity * sizeof(T), std::align_val_t(alignof(T)));
+                m_blocks.push_back({static_cast<T*>(raw), 0, capacity});
             }
-            return m_blocks.back()[m_used++];
+            Block& b = m_blocks.back();
+            T* made = new (b.data + b.used) T; // default-initialised: the members' own initialisers
+            ++b.used;
+            return *made;
         }
 
     private:
-        static constexpr std::size_t kBlockSize = 256;
-        std::vector<std::unique_ptr<T[]>> m_blocks;
-        std::size_t m_used = 0;
+        struct Block
+        {
+            T* data;
+            std::size_t used;
+            std::size_t capacity;
+        };
+        static constexpr std::size_t kFirstBlock = 64;
+        static constexpr std::size_t kLargestBlock = 16384;
+        std::vector<Block> m_blocks;
     };
     using Decoder = std::function<void(Unarchiver&, ArchivedObject&)>;
 
-    std::uint8_t peekByte() const;
-    std::uint8_t readByte();
+    std::uint8_t peekByte() const
+    {
+        if (m_p == m_end) [[unlikely]]
+            failCutShort();
+        return *m_p;
+    }
+    std::uint8_t readByte()
+    {
+        if (m_p == m_end) [[unlikely]]
+            failCutShort();
+        return *m_p++;
+    }
+    [[noreturn, gnu::cold]] void failCutShort() const;
     std::int64_t readIntegerAfter(std::uint8_t head, qint64 at);
     std::int64_t readInteger();
     double readRealValue(bool isFloat);
