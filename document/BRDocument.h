@@ -50,6 +50,7 @@ public:
     // Number of examinations minus 1 (-1 while there is no patient or no examination).
     std::int64_t lastExam() const override;
     void addExamination() override;
+    // Leaves currentExam as it is. Deleting the only examination puts a fresh one in its place.
     void deleteCurrentExamination() override;
     // Makes current the very record object given (found by identity); nothing when it is not listed.
     void setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& record);

@@ -24,6 +24,9 @@ void BRDocument::deleteCurrentExamination()
     // Checked here although the caller passes a valid index: removing outside the list is undefined.
     recordAt(currentExam());
     m_patientRecord->deleteBRRecord(currentExam());
+    // The window always shows an examination: the only one deleted, a fresh one takes its place.
+    if (m_patientRecord->brRecordsArray().isEmpty())
+        m_patientRecord->addBRRecord();
 }
 
 void BRDocument::setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& record)

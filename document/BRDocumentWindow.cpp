@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -96,14 +97,17 @@ std::int64_t truncateToInteger(double value)
     return static_cast<std::int64_t>(std::trunc(std::clamp(value, -bound, bound)));
 }
 
+// Centres the window on its screen; one larger than the screen starts at the screen's top-left corner
+// instead of off the screen.
 void centerOnScreen(QWidget* widget)
 {
     QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize size = widget->frameGeometry().size().boundedTo(area.size());
-    widget->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    const QSize size = widget->frameGeometry().size();
+    const QPoint centred = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    widget->move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
 }
 
 } // namespace

@@ -17,6 +17,7 @@ private slots:
     void addExamination();
     void deleteCurrentExamination_data();
     void deleteCurrentExamination();
+    void deletingTheOnlyExaminationLeavesAFreshOne();
     void setCurrentRecordFromRecordUsesIdentity();
     void indexOutsideTheListIsRefused();
 };
@@ -143,6 +144,22 @@ void tst_BRDocumentSeries::deleteCurrentExamination()
     QCOMPARE(notes, remaining);
     // The index is left alone: it names the examination that followed, or lies past the end.
     QCOMPARE(document->currentExam(), current);
+}
+
+void tst_BRDocumentSeries::deletingTheOnlyExaminationLeavesAFreshOne()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    const BRRecordPtr only = document->patientRecord()->brRecordsArray().first();
+    only->setAirTrapping(3);
+    document->deleteCurrentExamination();
+    const QList<BRRecordPtr>& records = document->patientRecord()->brRecordsArray();
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records.first() != only);
+    QCOMPARE(document->currentExam(), 0);
+    QCOMPARE(document->scoreForIndex(0), 25);
+    // The deleted examination lives on for whoever still holds it.
+    QCOMPARE(only->airTrapping(), 3);
 }
 
 void tst_BRDocumentSeries::setCurrentRecordFromRecordUsesIdentity()

@@ -1,6 +1,7 @@
 // The document window: set-up, both synchronisations, the display, the age axis, edits reaching the
 // records, dates the user did not touch, rejected dates, stored scores no pop-up offers, the note.
 #include "DocumentTestSupport.h"
+#include "document/PrintInfo.h"
 #include "frameworks/mintleaf/MLPrimitiveGraphView.h"
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
@@ -9,6 +10,7 @@
 #include "platform/core/AssertionHandler.h"
 #include "platform/core/DateFormatter.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -76,7 +78,8 @@ private slots:
     void rejectedDateStaysMarked();
     void storedScoreWithoutItemIsKept();
     void noteTypingMarksEditedAndWaitsForSync();
-    void absentTextsStayAbsent();
+    void untouchedTextsStayAsStored();
+    void windowComesUpLandscapeAndCentred();
     void formatterFailureIsAnAssertion();
     void doInfoShowsTheNoteWindow();
     void showingContributionGraph();
@@ -500,17 +503,53 @@ void tst_BRDocumentWindow::noteTypingMarksEditedAndWaitsForSync()
     QCOMPARE(record.note(), std::optional<QString>("clear"));
 }
 
-void tst_BRDocumentWindow::absentTextsStayAbsent()
+void tst_BRDocumentWindow::untouchedTextsStayAsStored()
 {
     Fixture fixture;
     BRDocument* document = fixture.newDocument();
     PatientRecord& patient = *document->patientRecord();
+    document->addExamination();
+    // Absent texts show as empty fields; a note written on a Mac breaks its lines with carriage
+    // returns, which the note view shows as line breaks of its own.
     patient.setReferenceString(std::nullopt);
-    patient.brRecordsArray().first()->setNote(std::nullopt);
+    patient.brRecordsArray().at(0)->setNote(std::nullopt);
+    patient.brRecordsArray().at(1)->setNote(QStringLiteral("wheeze\rcough"));
+    document->setCurrentExam(1);
     document->synchronizeFromData();
+    QCOMPARE(document->noteText->document()->blockCount(), 2);
+    document->synchronizeToData();
+    QVERIFY(document->performCommand(LoomworkDocument::Command::PreviousExamination));
     document->synchronizeToData();
     QVERIFY(!patient.referenceString());
-    QVERIFY(!patient.brRecordsArray().first()->note());
+    QVERIFY(!patient.brRecordsArray().at(0)->note());
+    QCOMPARE(patient.brRecordsArray().at(1)->note(), std::optional<QString>("wheeze\rcough"));
+
+    // Typing is an edit: the note then holds what the view holds.
+    QVERIFY(document->performCommand(LoomworkDocument::Command::NextExamination));
+    document->noteText->setFocus();
+    QTest::keyClick(document->noteText, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(document->noteText, "!");
+    document->synchronizeToData();
+    QCOMPARE(patient.brRecordsArray().at(1)->note(), std::optional<QString>("wheeze\ncough!"));
+}
+
+void tst_BRDocumentWindow::windowComesUpLandscapeAndCentred()
+{
+    PrintInfo::sharedPrintInfo().setOrientation(QPageLayout::Portrait);
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    QCOMPARE(PrintInfo::sharedPrintInfo().orientation(), QPageLayout::Landscape);
+    QCOMPARE(PrintInfo::sharedPrintInfo().pageLayout().orientation(), QPageLayout::Landscape);
+    // Centred on the screen, or at its top-left edge where the window is larger than the screen.
+    const QRect area = document->window()->screen()->availableGeometry();
+    for (QWidget* window : {static_cast<QWidget*>(document->window()), document->noteWindow}) {
+        const QRect frame = window->frameGeometry();
+        const auto expected = [](int length, int areaStart, int areaLength) {
+            return std::max(areaStart, areaStart + (areaLength - length) / 2);
+        };
+        QVERIFY(std::abs(frame.x() - expected(frame.width(), area.x(), area.width())) <= 1);
+        QVERIFY(std::abs(frame.y() - expected(frame.height(), area.y(), area.height())) <= 1);
+    }
 }
 
 void tst_BRDocumentWindow::formatterFailureIsAnAssertion()
