@@ -43,7 +43,6 @@ Archiver::Archiver(qsizetype expectedSize)
 {
     m_out.reserve(static_cast<std::size_t>(std::max<qsizetype>(expectedSize, 64)));
     writeBytes(kHeader, sizeof kHeader - 1);
-    m_objects.reserve(64);
 }
 
 void Archiver::writeInteger(std::int64_t v)
@@ -127,9 +126,9 @@ void Archiver::writeClass(const ArchiveClass* cls)
 bool Archiver::writeReferenceOrBegin(const void* identity, const ArchiveClass& cls)
 {
     if (identity) {
-        const auto [it, inserted] = m_objects.try_emplace(identity, m_objectCount);
-        if (!inserted) {
-            writeReference(it->second);
+        const int known = m_objects.findOrInsert(identity, m_objectCount);
+        if (known >= 0) {
+            writeReference(known);
             return true;
         }
     }
@@ -137,6 +136,38 @@ bool Archiver::writeReferenceOrBegin(const void* identity, const ArchiveClass& c
     newObjectEntry();
     writeClass(&cls);
     return false;
+}
+
+int Archiver::IdentityTable::findOrInsert(const void* identity, int index)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    // Fibonacci hashing spreads the aligned pointers over the table.
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(identity) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    for (;; i = (i + 1) & mask) {
+        if (m_slots[i].first == identity)
+            return m_slots[i].second;
+        if (!m_slots[i].first)
+            break;
+    }
+    m_slots[i] = {identity, index};
+    if (++m_count * 2 > m_slots.size())
+        grow();
+    return -1;
+}
+
+void Archiver::IdentityTable::grow()
+{
+    std::vector<std::pair<const void*, int>> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const auto& slot : old) {
+        if (!slot.first)
+            continue;
+        std::size_t i = (reinterpret_cast<std::uintptr_t>(slot.first) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (m_slots[i].first)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
 }
 
 void Archiver::encodeValueOfObjCType(std::string_view type, std::int64_t value)
@@ -173,8 +204,23 @@ void Archiver::encodeNilObject()
 void Archiver::encodeString(const QString& text, const ArchiveClass& cls)
 {
     encodeObject(nullptr, cls, [&] {
-        const QByteArray utf8 = text.toUtf8();
         writeTypeString("+");
+        // Most texts are ASCII: written straight into the buffer, without a UTF-8 copy.
+        const QChar* units = text.constData();
+        const qsizetype size = text.size();
+        char16_t any = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            any |= units[i].unicode();
+        if (any < 0x80) {
+            writeInteger(size);
+            const std::size_t at = m_out.size();
+            m_out.resize(at + static_cast<std::size_t>(size));
+            char* to = m_out.data() + at;
+            for (qsizetype i = 0; i < size; ++i)
+                to[i] = static_cast<char>(units[i].unicode());
+            return;
+        }
+        const QByteArray utf8 = text.toUtf8();
         writeInteger(utf8.size());
         writeBytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     });

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,6 +82,18 @@ private:
     // Both tables are small in practice (type strings and class names), so a linear search wins.
     std::vector<std::pair<std::string, int>> m_sharedStrings;
     std::vector<std::pair<std::string_view, int>> m_classes;
-    std::unordered_map<const void*, int> m_objects;
+    // Objects written so far, by identity: open addressing on the pointer, no allocation per object.
+    class IdentityTable
+    {
+    public:
+        // The index recorded for `identity`, or records `index` for it and returns -1.
+        int findOrInsert(const void* identity, int index);
+
+    private:
+        void grow();
+        std::vector<std::pair<const void*, int>> m_slots = std::vector<std::pair<const void*, int>>(64);
+        std::size_t m_count = 0;
+    };
+    IdentityTable m_objects;
     int m_objectCount = 0;
 };
