@@ -2,8 +2,12 @@
 
 #include "graphs/BRGraphView.h"
 
+#include <cstdint>
+
 // The points each Brasfield category takes off the maximum, as a stacked bar per examination over the
-// patient's age.
+// patient's age: general severity (red), large lesions (green), nodular cystic (purple), linear markings
+// (orange) and air trapping (blue) from the bottom up, with a faint gray band behind the current
+// examination when the document asks for the highlight. Examinations without a positive age are left out.
 class BRContributionGraphView : public BRGraphView
 {
     Q_OBJECT
@@ -11,4 +15,11 @@ class BRContributionGraphView : public BRGraphView
 public:
     explicit BRContributionGraphView(QWidget* parent = nullptr);
     ~BRContributionGraphView() override;
+
+    // The bar width for an x range: 12 − (maxX − minX) / 10, truncated toward zero (the band is 10 wider).
+    // Not bounded below; a width of zero or less paints nothing.
+    static std::int64_t barWidthForRange(double minX, double maxX);
+
+    // The frame, then per plotted examination its band and its five segments from the bottom up.
+    void drawGraph() override;
 };

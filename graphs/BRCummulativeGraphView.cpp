@@ -1,5 +1,17 @@
 #include "graphs/BRCummulativeGraphView.h"
 
+#include "document/BRDocument.h"
+#include "frameworks/mintleaf/MLGraphics.h"
+#include "platform/widgets/BezierPath.h"
+#include "platform/widgets/Color.h"
+
+namespace {
+
+// Radius of the disc behind the current examination, in view units.
+constexpr double kHiliteRadius = 10.0;
+
+} // namespace
+
 BRCummulativeGraphView::BRCummulativeGraphView(QWidget* parent) : BRGraphView(parent)
 {
     // The one text of the program that is never translated.
@@ -7,3 +19,39 @@ BRCummulativeGraphView::BRCummulativeGraphView(QWidget* parent) : BRGraphView(pa
 }
 
 BRCummulativeGraphView::~BRCummulativeGraphView() = default;
+
+void BRCummulativeGraphView::drawGraph()
+{
+    BRGraphView::drawGraph();
+
+    const BRDocument* document = owningDocument();
+    if (!document || !document->patientRecord())
+        return;
+    const std::int64_t n = document->patientRecord()->brRecordsArray().size();
+    BezierPath line;
+    line.setLineWidth(1.0);
+    bool first = true;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double age = document->ageForIndex(i);
+        if (!(age > 0.0))
+            continue;
+        const double score = static_cast<double>(document->scoreForIndex(i));
+        const QPointF p = pointForXY(age, score);
+        if (first)
+            line.moveToPoint(p);
+        else
+            line.lineToPoint(p);
+        first = false;
+        if (i == document->currentExam() && document->shouldShowGraphHilite()) {
+            const BezierPath disc = BezierPath::bezierPathWithOvalInRect(
+                QRectF(p.x() - kHiliteRadius, p.y() - kHiliteRadius, 2 * kHiliteRadius, 2 * kHiliteRadius));
+            MLGraphics::setColorFaintBlue();
+            disc.fill();
+        }
+        // The mark takes graph coordinates; the disc was built from the mapped point.
+        MLGraphics::setColorBlack();
+        plotMark(1, age, score);
+    }
+    Color::grayColor().set();
+    line.stroke();
+}

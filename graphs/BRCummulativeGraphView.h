@@ -2,7 +2,9 @@
 
 #include "graphs/BRGraphView.h"
 
-// The total score of every examination over the patient's age.
+// The total score of every examination over the patient's age: a gray line through the examinations in
+// list order, a black mark at each, and a faint blue disc behind the current one when the document asks
+// for the highlight. Examinations without a positive age are left out.
 class BRCummulativeGraphView : public BRGraphView
 {
     Q_OBJECT
@@ -10,4 +12,7 @@ class BRCummulativeGraphView : public BRGraphView
 public:
     explicit BRCummulativeGraphView(QWidget* parent = nullptr);
     ~BRCummulativeGraphView() override;
+
+    // The frame, then per plotted examination its disc and mark, then the line over them all.
+    void drawGraph() override;
 };

@@ -19,3 +19,8 @@ BRDocument* BRGraphView::owningDocument() const
 {
     return qobject_cast<BRDocument*>(LoomworkGraphView::owningDocument());
 }
+
+void BRGraphView::drawForOutput(QPainter& painter)
+{
+    LoomworkGraphView::drawForOutput(painter);
+}

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "frameworks/loomwork/LoomworkPrintable.h"
+
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 class BRDocument;
+class DrawingContext;
 
 // The panel beside a graph that lists the patient's details and the current examination's scores, as
-// the owning document's summary strings. It refers to its document without owning it.
-class BRLegendView : public QWidget
+// the owning document's summary strings, one line each at fixed places in the 9-unit label font, inside
+// a one-unit grey frame. While the document shows its contribution graph, the five category lines take
+// the graph's colours. It refers to its document without owning it and keeps nothing between draws.
+class BRLegendView : public QWidget, public LoomworkPrintable
 {
     Q_OBJECT
 
@@ -21,6 +27,16 @@ public:
 
     // The origin is the top-left corner and y grows downward (Qt's own convention).
     bool isFlipped() const { return true; }
+
+    // Draws the legend into the current drawing context; the frame goes around the whole view, whatever
+    // part of it is asked for.
+    void drawRect(const QRectF& rect);
+    // One drawing pass into the given context (tests record it this way). False when the drawing threw.
+    bool drawInContext(DrawingContext& context);
+    void drawForOutput(QPainter& painter) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QPointer<BRDocument> m_owningDocument;
