@@ -207,6 +207,7 @@ private slots:
     void recordReachedTwiceIsOneObject();
     void readListIsGrowable();
     void nilRootLoadsAsNoPatient();
+    void acceptsOtherFoundationForms();
     void refusesMalformedOrWrongKind_data();
     void refusesMalformedOrWrongKind();
     void everyTruncationIsAnError_data();
@@ -352,6 +353,30 @@ void tst_PatientRecordArchive::nilRootLoadsAsNoPatient()
     const QByteArray data = craft([](Archiver& a) { a.encodeNilObject(); });
     QCOMPARE(data.right(4), QByteArray("\x84\x01\x40\x85", 4));
     QVERIFY(!PatientRecordArchive::unarchiveObjectWithData(data));
+}
+
+void tst_PatientRecordArchive::acceptsOtherFoundationForms()
+{
+    // Older programs wrote texts as NSMutableString, dates as a subclass of NSDate with more groups
+    // after the seconds, and lists as immutable NSArray: all of them are the same patient.
+    static constexpr ArchiveClass calendarDate{"NSCalendarDate", 0, &foundation::NSDate};
+    const QByteArray data = patientWith([](Archiver& a) {
+        a.encodeString(QStringLiteral("AB123"), foundation::NSMutableString);
+        a.encodeObject(nullptr, calendarDate, [&] {
+            a.encodeReal("d", 6307200.5);
+            a.encodeValueOfObjCType("i", 7);
+            a.encodeString(QStringLiteral("Europe/Berlin"));
+        });
+        static int list, record;
+        a.encodeArray(
+            &list, 1, [&](std::int64_t) { writeRecord(a, &record); }, foundation::NSArray);
+    });
+    const PatientPtr patient = PatientRecordArchive::unarchiveObjectWithData(data);
+    QVERIFY(patient);
+    QCOMPARE(*patient->referenceString(), QStringLiteral("AB123"));
+    QCOMPARE(patient->birthDate()->timeIntervalSinceReferenceDate(), 6307200.5);
+    QCOMPARE(patient->brRecordsArray().size(), 1);
+    QVERIFY(!patient->brRecordsArray().front()->note());
 }
 
 void tst_PatientRecordArchive::refusesMalformedOrWrongKind_data()
