@@ -46,6 +46,12 @@ std::unique_ptr<LoomworkExportUserInterface>& installedInterface()
     return ui;
 }
 
+QString& exportFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
 // One printer per process, so that the choices made in the print dialog carry over to the next print.
 QPrinter& sharedPrinter()
 {
@@ -377,6 +383,11 @@ QString LoomworkExport::exportBaseName(const QString& identifier, const QString&
     return name;
 }
 
+void LoomworkExport::setExportFolder(const QString& folder)
+{
+    exportFolderOverride() = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
+}
+
 QString LoomworkExport::unusedBaseName(const QString& folder, const QString& baseName)
 {
     const QDir dir(folder);
@@ -391,6 +402,8 @@ QString LoomworkExport::unusedBaseName(const QString& folder, const QString& bas
 
 QString LoomworkExport::defaultExportFolder(const QString& documentFileName)
 {
+    if (!exportFolderOverride().isEmpty())
+        return exportFolderOverride();
     if (!documentFileName.isEmpty())
         return QFileInfo(documentFileName).absolutePath();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

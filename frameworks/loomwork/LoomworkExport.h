@@ -59,9 +59,12 @@ QString exportBaseName(const QString& identifier, const QString& label);
 // The first of "<base>", "<base> 2", "<base> 3", ... for which neither "<name>.pdf" nor "<name>.png"
 // exists in folder; empty when there is no such name below 10000.
 QString unusedBaseName(const QString& folder, const QString& baseName);
-// Where an export goes without asking: beside the document's file, or the user's Documents folder for a
-// document never saved.
+// Where an export goes without asking: the folder set with setExportFolder, else beside the document's
+// file, or the user's Documents folder for a document never saved.
 QString defaultExportFolder(const QString& documentFileName);
+// Sends every later export without a dialog into one folder (a batch export of many documents); an empty
+// folder restores the default.
+void setExportFolder(const QString& folder);
 // Letter where the locale measures in US units, else A4.
 QPageSize defaultPageSize();
 

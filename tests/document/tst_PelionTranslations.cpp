@@ -38,8 +38,9 @@ QString unescaped(const QString& literal)
 // Every key the document and the graphs look up in the "BRDocument" table, read from their sources.
 QStringList keysInSources()
 {
+    // localized("..."), labelled("...") and translate("BRDocument", "..."), the key's escapes included.
     static const QRegularExpression lookup(QStringLiteral(
-        R"re((?:\blocalized|\blabelled|translate\("BRDocument",)\s*\(?\s*"((?:[^"\\]|\\.)*)")re"));
+        "(?:\\blocalized|\\blabelled|translate\\(\"BRDocument\",)\\s*\\(?\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList keys;
     for (const char* folder : {"document", "graphs"}) {
         QDirIterator it(QStringLiteral(PELION_SOURCE_DIR "/") + QLatin1String(folder),

@@ -3,6 +3,7 @@
 #include "model/PatientRecord.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -24,9 +25,13 @@ struct Command
     const char* name;
     const char* arguments; // for the usage text, e.g. "FILE"
     const char* summary;
-    int argumentCount;
+    int argumentCount; // kOneOrMore: any number but none
     int (*run)(const QStringList& arguments);
+    // Builds document windows: runs with the widgets' application object on the offscreen platform.
+    bool windowed = false;
 };
+
+constexpr int kOneOrMore = -1;
 
 // A problem with one file; main prints "pelion-doc: FILE: problem" and exits with kBadInput.
 struct FileError
@@ -44,9 +49,15 @@ void writeWholeFile(const QString& path, const QByteArray& data);
 // Writes to standard output; throws FileError naming "standard output" when that fails.
 void writeStandardOutput(const QByteArray& data);
 
+// The application object for a windowed command: QApplication on the offscreen platform, so that no
+// window ever appears and no display is needed.
+std::unique_ptr<QCoreApplication> createWindowedApplication(int& argc, char** argv);
+
 int runShow(const QStringList& arguments);
 int runJson(const QStringList& arguments);
 int runFromJson(const QStringList& arguments);
 int runStream(const QStringList& arguments);
+int runCsv(const QStringList& arguments);
+int runExport(const QStringList& arguments);
 
 } // namespace pelion_doc

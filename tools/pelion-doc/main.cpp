@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -15,20 +17,35 @@ const Command kCommands[] = {
     {"json", "FILE", "print a document as JSON", 1, runJson},
     {"from-json", "IN.json OUT", "write the document that a JSON file describes", 2, runFromJson},
     {"stream", "FILE", "print the object tree of any typedstream as JSON", 1, runStream},
+    {"csv", "FILE...", "print the examinations of documents as one CSV table", kOneOrMore, runCsv},
+    {"export", "[--to DIR] FILE...", "export both graphs of each document as PDF and PNG", kOneOrMore,
+     runExport, true},
 };
+
+const Command* findCommand(const char* name)
+{
+    for (const Command& c : kCommands) {
+        if (std::strcmp(name, c.name) == 0)
+            return &c;
+    }
+    return nullptr;
+}
 
 void printUsage(std::FILE* to)
 {
     std::fprintf(to, "usage: pelion-doc COMMAND ARGUMENTS\n\ncommands:\n");
     for (const Command& c : kCommands)
-        std::fprintf(to, "  %-10s %-14s %s\n", c.name, c.arguments, c.summary);
+        std::fprintf(to, "  %-10s %-19s %s\n", c.name, c.arguments, c.summary);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    const Command* named = argc > 1 ? findCommand(argv[1]) : nullptr;
+    const std::unique_ptr<QCoreApplication> app = named && named->windowed
+                                                      ? createWindowedApplication(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         printUsage(stderr);
@@ -42,7 +59,7 @@ int main(int argc, char** argv)
     for (const Command& c : kCommands) {
         if (name != QLatin1String(c.name))
             continue;
-        if (arguments.size() != c.argumentCount) {
+        if (c.argumentCount == kOneOrMore ? arguments.isEmpty() : arguments.size() != c.argumentCount) {
             std::fprintf(stderr, "usage: pelion-doc %s %s\n", c.name, c.arguments);
             return kUsage;
         }
