@@ -1,7 +1,8 @@
 // One drawing pass of a patient window's two graphs and two legends into an offscreen image, for 50,
 // 1,000 and 10,000 examinations, against a bare QPainter loop that draws the same lines, discs and texts
-// from the same records without the drawing context, paths or document calls. Also the month count that
-// every pass makes per examination. Run: bench_GraphDrawing [--benchmark_filter=...]
+// from the same records without the drawing context, paths or document calls. Also each view on its own
+// (a screen frame paints one tab: one graph and its legend) and the month count that every pass makes per
+// examination. Run: bench_GraphDrawing [--benchmark_filter=...]
 #include "document/BRDocument.h"
 #include "frameworks/loomwork/LoomworkGraphView.h"
 #include "frameworks/mintleaf/MLGraphics.h"
@@ -132,7 +133,7 @@ void BM_OneView(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_OneView)->ArgsProduct({{0, 1, 2, 3}, {1000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneView)->ArgsProduct({{0, 1, 2, 3}, {1000, 10000}})->Unit(benchmark::kMillisecond);
 
 // The same picture drawn straight on QPainter: the frame's lines and labels, the discs, marks and line,
 // the bands and segments, and the legends' texts and frames, from the same records.

@@ -60,6 +60,7 @@ private slots:
     void withoutDocumentDrawsOnlyTheFrame();
     void coloursLandWhereTheyShould();
     void zeroAndNegativeWidthsPaintNoBar();
+    void extremeScoresStayInsideTheView();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -250,6 +251,28 @@ void TestBRContributionGraphView::zeroAndNegativeWidthsPaintNoBar()
              {QColor(Qt::red), QColor(128, 0, 128), QColor(255, 128, 0), QColor(Qt::blue)})
             QCOMPARE(countPixels(image, colour, 60), 0);
     }
+}
+
+void TestBRContributionGraphView::extremeScoresStayInsideTheView()
+{
+    // A file holds any 32-bit value per category, and the sums run far outside the plot.
+    constexpr std::int64_t big = 2147483647;
+    constexpr std::int64_t small = -2147483647 - 1;
+    setPatient(m_document,
+               {Exam{60, 0, big, big, big, big, big}, Exam{72, 0, small, small, small, small, small}}, 0);
+    BRContributionGraphView* view = m_document->componentGraphView;
+    view->resize(420, 300);
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        view->drawForOutput(painter);
+    }
+    // Each red segment alone already leaves the view: up from 0.1 for the first, down for the second.
+    const QPointF top = view->pointForXY(5, 24);
+    const QPointF bottom = view->pointForXY(6, 0.05);
+    QVERIFY(isNear(image.pixelColor(qFloor(top.x()), qFloor(top.y())), Qt::red));
+    QVERIFY(isNear(image.pixelColor(qFloor(bottom.x()), qFloor(bottom.y())), Qt::red));
 }
 
 QTEST_MAIN(TestBRContributionGraphView)
