@@ -3,6 +3,7 @@
 #include "frameworks/loomwork/LoomworkDocument.h"
 #include "model/BRRecord.h"
 #include "model/PatientRecord.h"
+#include "platform/core/GregorianCalendar.h"
 
 #include <QPointF>
 #include <QString>
@@ -59,6 +60,14 @@ public:
     double ageForIndex(std::int64_t i) const;
     // 25 minus the five categories, without bounds.
     std::int64_t scoreForIndex(std::int64_t i) const;
+
+    // The age and score arithmetic itself, for the window, the graphs and the command-line tools alike:
+    // whole Gregorian months from birth to exam date divided by 12 (0.0 when either date is absent), the
+    // whole years and months left over that the age text shows ({0, 0} likewise), and the total score.
+    static double ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate);
+    static GregorianCalendar::YearsMonths ageYearsAndMonths(const std::optional<Date>& birthDate,
+                                                            const std::optional<Date>& examDate);
+    static std::int64_t totalScore(const BRRecord& record);
 
     // Window.
     QString windowNibName() const override;

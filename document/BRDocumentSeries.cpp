@@ -39,18 +39,35 @@ void BRDocument::setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& rec
 double BRDocument::ageForIndex(std::int64_t i) const
 {
     const BRRecordPtr& record = recordAt(i);
-    const std::optional<Date>& birthDate = m_patientRecord->birthDate();
-    if (!record->examDate() || !birthDate)
-        return 0.0;
-    // The graphs ask for every examination in every drawing pass: the cheap exact month count, worked
-    // out afresh each time so the graphs always show the stored dates.
-    const std::int64_t months = GregorianCalendar::wholeMonthsBetween(*birthDate, *record->examDate());
-    return static_cast<double>(months) / 12.0;
+    return ageInYears(m_patientRecord->birthDate(), record->examDate());
 }
 
 std::int64_t BRDocument::scoreForIndex(std::int64_t i) const
 {
-    const BRRecord& record = *recordAt(i);
+    return totalScore(*recordAt(i));
+}
+
+double BRDocument::ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+{
+    if (!examDate || !birthDate)
+        return 0.0;
+    // The graphs ask for every examination in every drawing pass: the cheap exact month count, worked
+    // out afresh each time so the graphs always show the stored dates.
+    const std::int64_t months = GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
+    return static_cast<double>(months) / 12.0;
+}
+
+GregorianCalendar::YearsMonths BRDocument::ageYearsAndMonths(const std::optional<Date>& birthDate,
+                                                             const std::optional<Date>& examDate)
+{
+    if (!examDate || !birthDate)
+        return {};
+    const GregorianCalendar calendar;
+    return calendar.yearsAndMonthsBetween(*birthDate, *examDate);
+}
+
+std::int64_t BRDocument::totalScore(const BRRecord& record)
+{
     // Unsigned arithmetic wraps like the platform's word-sized integers do, without undefined overflow.
     std::uint64_t score = 25;
     score -= static_cast<std::uint64_t>(record.airTrapping());

@@ -349,12 +349,8 @@ void BRDocument::updateDisplay()
     if (!ageField || !m_patientRecord)
         return;
     const BRRecordPtr record = currentRecord();
-    GregorianCalendar::YearsMonths span;
-    const std::optional<Date>& birthDate = m_patientRecord->birthDate();
-    if (record->examDate() && birthDate) {
-        const GregorianCalendar calendar;
-        span = calendar.yearsAndMonthsBetween(*birthDate, *record->examDate());
-    }
+    const GregorianCalendar::YearsMonths span =
+        ageYearsAndMonths(m_patientRecord->birthDate(), record->examDate());
     ageField->setText(ageText(localized("%ldy %ldm"), span.years, span.months));
     totalScoreField->setText(QString::number(scoreForIndex(currentExam())));
     cummulativeGraphView->update();

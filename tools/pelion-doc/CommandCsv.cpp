@@ -2,7 +2,6 @@
 // research spreadsheets. Ages and scores come from the document's own arithmetic, so the table shows
 // what the window shows.
 #include "document/BRDocument.h"
-#include "platform/core/GregorianCalendar.h"
 #include "tools/pelion-doc/PelionDoc.h"
 
 #include <cstdio>
@@ -92,45 +91,18 @@ private:
     std::unique_ptr<icu::Calendar> m_calendar;
 };
 
-// The window's age arithmetic (BRDocument::ageForIndex and updateDisplay): whole Gregorian months from
-// birth to exam date divided by 12, and the whole years and months left over; 0 without both dates.
-double ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
-{
-    if (!birthDate || !examDate)
-        return 0.0;
-    return static_cast<double>(GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate)) / 12.0;
-}
-
-GregorianCalendar::YearsMonths ageYearsAndMonths(const std::optional<Date>& birthDate,
-                                                 const std::optional<Date>& examDate)
-{
-    if (!birthDate || !examDate)
-        return {};
-    const GregorianCalendar calendar;
-    return calendar.yearsAndMonthsBetween(*birthDate, *examDate);
-}
-
-std::int64_t totalScore(const BRRecord& record)
-{
-    std::uint64_t score = 25;
-    for (const std::int64_t points : {record.airTrapping(), record.linearMarkings(), record.nodularCystic(),
-                                      record.largeLesions(), record.generalSeverity()})
-        score -= static_cast<std::uint64_t>(points);
-    return static_cast<std::int64_t>(score);
-}
-
 void appendRows(const PatientRecord& patient, const LocalDays& days, QString* table)
 {
     const QString identifier = textCell(patient.referenceString());
     const QString birthDay = days.isoDay(patient.birthDate());
     for (const BRRecordPtr& record : patient.brRecordsArray()) {
         const GregorianCalendar::YearsMonths span =
-            ageYearsAndMonths(patient.birthDate(), record->examDate());
+            BRDocument::ageYearsAndMonths(patient.birthDate(), record->examDate());
         const QStringList row = {
             identifier,
             birthDay,
             days.isoDay(record->examDate()),
-            QString::number(ageInYears(patient.birthDate(), record->examDate()), 'f', 2),
+            QString::number(BRDocument::ageInYears(patient.birthDate(), record->examDate()), 'f', 2),
             // The untranslated form of the window's age text.
             BRDocument::ageText(QStringLiteral("%ldy %ldm"), span.years, span.months),
             QString::number(record->airTrapping()),
@@ -138,7 +110,7 @@ void appendRows(const PatientRecord& patient, const LocalDays& days, QString* ta
             QString::number(record->nodularCystic()),
             QString::number(record->largeLesions()),
             QString::number(record->generalSeverity()),
-            QString::number(totalScore(*record)),
+            QString::number(BRDocument::totalScore(*record)),
             textCell(record->note()),
         };
         *table += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
