@@ -35,6 +35,7 @@ private slots:
     void savedFilesReadBackTheSame_data();
     void savedFilesReadBackTheSame();
     void saveAndReopen();
+    void storedScoresSurviveASave();
     void nilRootGivesAFreshPatient();
     void damagedDataLeavesTheDocumentAsItWas();
     void damagedFileOpensNoWindow();
@@ -141,6 +142,38 @@ void tst_BRDocumentFile::saveAndReopen()
     QCOMPARE(reopened->noteText->toPlainText(), QStringLiteral("two\nlines"));
     QCOMPARE(field(reopened, "ageField")->text(), QStringLiteral("7y 3m"));
     QCOMPARE(reopened->totalScoreField->text(), QStringLiteral("20"));
+}
+
+void tst_BRDocumentFile::storedScoresSurviveASave()
+{
+    // Scores no pop-up offers, as another program or a hand-made file may hold them.
+    PatientRecord patient;
+    BRRecord& record = *patient.brRecordsArray().first();
+    record.setAirTrapping(7);
+    record.setLinearMarkings(-2);
+    record.setLargeLesions(4);
+    record.setGeneralSeverity(2'000'000'000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scores.pelion");
+    QVERIFY(writeFile(path, PatientRecordArchive::archivedDataWithRootObject(patient)));
+    const QByteArray original = readFile(path);
+
+    Fixture fixture;
+    BRDocument* document = fixture.open(path);
+    QVERIFY(document);
+    QCOMPARE(document->airTrappingPopUp->currentText(), QStringLiteral("7"));
+    QCOMPARE(document->generalSeverityPopUp->currentText(), QStringLiteral("2000000000"));
+    // An edit elsewhere, then a save: the other scores are written as they were.
+    choose(document->nodularCysticPopUp, "1");
+    QVERIFY(fixture.controller.saveDocument(document));
+    const auto saved = PatientRecordArchive::unarchiveObjectWithData(readFile(path));
+    const BRRecord& back = *saved->brRecordsArray().first();
+    QCOMPARE(back.airTrapping(), 7);
+    QCOMPARE(back.linearMarkings(), -2);
+    QCOMPARE(back.nodularCystic(), 1);
+    QCOMPARE(back.largeLesions(), 4);
+    QCOMPARE(back.generalSeverity(), 2'000'000'000);
+    QVERIFY(readFile(path) != original);
 }
 
 void tst_BRDocumentFile::nilRootGivesAFreshPatient()
