@@ -42,6 +42,7 @@ int integerWidth(std::string_view type)
 Archiver::Archiver(qsizetype expectedSize)
 {
     m_out.reserve(static_cast<std::size_t>(std::max<qsizetype>(expectedSize, 64)));
+    m_singleCharStrings.fill(-1);
     writeBytes(kHeader, sizeof kHeader - 1);
 }
 
@@ -93,10 +94,20 @@ void Archiver::writeRealValue(double value, bool isFloat)
 
 void Archiver::writeSharedString(std::string_view text)
 {
-    for (const auto& [known, index] : m_sharedStrings) {
-        if (known == text) {
+    // One-character strings (the type codes of nearly every group) are looked up directly.
+    if (text.size() == 1) {
+        int& index = m_singleCharStrings[static_cast<unsigned char>(text[0])];
+        if (index >= 0) {
             writeReference(index);
             return;
+        }
+        index = static_cast<int>(m_sharedStrings.size());
+    } else {
+        for (const auto& [known, index] : m_sharedStrings) {
+            if (known == text) {
+                writeReference(index);
+                return;
+            }
         }
     }
     m_sharedStrings.emplace_back(std::string(text), static_cast<int>(m_sharedStrings.size()));
@@ -141,8 +152,7 @@ bool Archiver::writeReferenceOrBegin(const void* identity, const ArchiveClass& c
 int Archiver::IdentityTable::findOrInsert(const void* identity, int index)
 {
     const std::size_t mask = m_slots.size() - 1;
-    // Fibonacci hashing spreads the aligned pointers over the table.
-    std::size_t i = (reinterpret_cast<std::uintptr_t>(identity) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    std::size_t i = slotOf(identity);
     for (;; i = (i + 1) & mask) {
         if (m_slots[i].first == identity)
             return m_slots[i].second;
@@ -155,15 +165,23 @@ int Archiver::IdentityTable::findOrInsert(const void* identity, int index)
     return -1;
 }
 
+std::size_t Archiver::IdentityTable::slotOf(const void* identity) const
+{
+    // Fibonacci hashing: the product's top bits spread the aligned pointers over the table.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(identity) * 0x9E3779B97F4A7C15ull) >>
+                                    m_shift);
+}
+
 void Archiver::IdentityTable::grow()
 {
     std::vector<std::pair<const void*, int>> old(m_slots.size() * 2);
     old.swap(m_slots);
+    --m_shift;
     const std::size_t mask = m_slots.size() - 1;
     for (const auto& slot : old) {
         if (!slot.first)
             continue;
-        std::size_t i = (reinterpret_cast<std::uintptr_t>(slot.first) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        std::size_t i = slotOf(slot.first);
         while (m_slots[i].first)
             i = (i + 1) & mask;
         m_slots[i] = slot;

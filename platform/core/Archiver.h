@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,6 +82,7 @@ private:
     std::string m_out;
     // Both tables are small in practice (type strings and class names), so a linear search wins.
     std::vector<std::pair<std::string, int>> m_sharedStrings;
+    std::array<int, 256> m_singleCharStrings; // index of each one-character string, -1 before it is written
     std::vector<std::pair<std::string_view, int>> m_classes;
     // Objects written so far, by identity: open addressing on the pointer, no allocation per object.
     class IdentityTable
@@ -91,7 +93,9 @@ private:
 
     private:
         void grow();
+        std::size_t slotOf(const void* identity) const;
         std::vector<std::pair<const void*, int>> m_slots = std::vector<std::pair<const void*, int>>(64);
+        int m_shift = 64 - 6; // 64 slots
         std::size_t m_count = 0;
     };
     IdentityTable m_objects;

@@ -156,7 +156,8 @@ struct ArchivedObject
     // The decoded object of a registered class when it is a T, else nullptr.
     template <class T> std::shared_ptr<T> customAs() const
     {
-        if (kind != Kind::Custom || !custom || !customType || *customType != typeid(T))
+        if (kind != Kind::Custom || !custom || !customType ||
+            (customType != &typeid(T) && *customType != typeid(T)))
             return nullptr;
         return std::static_pointer_cast<T>(custom);
     }

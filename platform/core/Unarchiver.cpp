@@ -141,6 +141,8 @@ Unarchiver::Unarchiver(QByteArray data)
         fail("unknown signature: not a typedstream", signatureAt);
     m_p += 11;
     m_systemVersion = readInteger();
+    // A document has about one entry per 20 bytes; growing the table from there copies little.
+    m_entries.reserve(static_cast<std::size_t>(m_data.size() / 16 + 16));
 }
 
 void Unarchiver::fail(const std::string& problem, qint64 at) const
@@ -153,7 +155,7 @@ void Unarchiver::failCutShort() const
     fail("the data ends early (cut short)");
 }
 
-std::int64_t Unarchiver::readIntegerAfter(std::uint8_t head, qint64 at)
+std::int64_t Unarchiver::readLongIntegerAfter(std::uint8_t head, qint64 at)
 {
     int size;
     switch (head) {
@@ -190,12 +192,6 @@ std::int64_t Unarchiver::readIntegerAfter(std::uint8_t head, qint64 at)
     default:
         return static_cast<std::int64_t>(u);
     }
-}
-
-std::int64_t Unarchiver::readInteger()
-{
-    const qint64 at = offset();
-    return readIntegerAfter(readByte(), at);
 }
 
 double Unarchiver::readRealValue(bool isFloat)
@@ -266,20 +262,8 @@ int Unarchiver::readSharedString()
     return static_cast<int>(index);
 }
 
-std::string_view Unarchiver::readTypeString(std::string_view expected)
+std::string_view Unarchiver::readTypeStringSlow(std::string_view expected)
 {
-    // Fast path: a one-byte reference to the expected type string, what nearly every group starts with.
-    if (m_p != m_end) {
-        const std::uint8_t head = *m_p;
-        if (!isTag(head)) {
-            const std::size_t index =
-                static_cast<std::size_t>(static_cast<std::int8_t>(head) + kReferenceBias);
-            if (index < m_strings.size() && m_strings[index] == expected) {
-                ++m_p;
-                return m_strings[index];
-            }
-        }
-    }
     const qint64 at = offset();
     if (m_p != m_end && *m_p == kTagEnd)
         fail("the object ends where a group of type " + describeType(expected) + " was expected", at);

@@ -163,14 +163,43 @@ private:
         return *m_p++;
     }
     [[noreturn, gnu::cold]] void failCutShort() const;
-    std::int64_t readIntegerAfter(std::uint8_t head, qint64 at);
-    std::int64_t readInteger();
+    // The integer whose head byte is `head` (read at `at`): the byte itself unless it is a tag.
+    std::int64_t readIntegerAfter(std::uint8_t head, qint64 at)
+    {
+        if (head < 0x80 || head > 0x91) [[likely]]
+            return static_cast<std::int8_t>(head);
+        return readLongIntegerAfter(head, at);
+    }
+    std::int64_t readLongIntegerAfter(std::uint8_t head, qint64 at);
+    std::int64_t readInteger()
+    {
+        const qint64 at = offset();
+        return readIntegerAfter(readByte(), at);
+    }
     double readRealValue(bool isFloat);
     // Returns nullopt for a nil string.
     std::optional<std::string_view> readUnsharedString();
     // Index into the shared-string table; -1 for nil.
     int readSharedString();
-    std::string_view readTypeString(std::string_view expected);
+    // The next group's type string, which must be `expected` (never empty).
+    std::string_view readTypeString(std::string_view expected)
+    {
+        // Nearly every group starts with a one-byte reference to its type string.
+        if (m_p != m_end && (*m_p < 0x80 || *m_p > 0x91)) {
+            const auto index =
+                static_cast<std::size_t>(static_cast<std::int8_t>(*m_p) + typedstream::kReferenceBias);
+            if (index < m_strings.size()) {
+                const std::string_view found = m_strings[index];
+                if (found.size() == expected.size() && found.front() == expected.front() &&
+                    (found.size() == 1 || found == expected)) {
+                    ++m_p;
+                    return found;
+                }
+            }
+        }
+        return readTypeStringSlow(expected);
+    }
+    std::string_view readTypeStringSlow(std::string_view expected);
     int readCString();
     const ArchivedClass* readClass();
     const ArchivedObject* readObjectValue(bool* reference);
