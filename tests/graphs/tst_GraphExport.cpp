@@ -83,16 +83,13 @@ private slots:
 private:
     std::unique_ptr<Fixture> m_fixture;
     HiliteDocument* m_document = nullptr;
+    std::unique_ptr<QTemporaryDir> m_folder;
     QDir m_documents;
 };
 
 void TestGraphExport::init()
 {
     m_fixture = std::make_unique<Fixture>();
-    m_documents.setPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    // The test's own home, never the user's (see pelion_add_test).
-    QVERIFY(m_documents.path().startsWith(QDir::homePath()));
-    QVERIFY(m_documents.removeRecursively());
     m_document = m_fixture->newDocument();
     QVERIFY(m_document);
     setPatient(m_document,
@@ -100,6 +97,12 @@ void TestGraphExport::init()
     for (int i = 0; i < 3; ++i)
         m_document->patientRecord()->brRecordsArray().at(i)->setNote(QStringLiteral("note %1").arg(i));
     m_document->synchronizeFromData();
+    // A saved document exports beside its file.
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_fixture->controller.saveDocumentToFile(m_document,
+                                                     m_folder->filePath(QStringLiteral("AB123.pelion"))));
+    m_documents.setPath(m_folder->path());
+    m_documents.setNameFilters({QStringLiteral("*.pdf"), QStringLiteral("*.png")});
 }
 
 void TestGraphExport::cleanup()
@@ -107,6 +110,7 @@ void TestGraphExport::cleanup()
     LoomworkExport::setUserInterface(nullptr);
     QVERIFY2(m_fixture->errors.isEmpty(), qPrintable(m_fixture->errors.join(u'\n')));
     m_fixture.reset();
+    m_folder.reset();
 }
 
 void TestGraphExport::exportStoresEditsFirstAndStaysOnTheLastExamination()

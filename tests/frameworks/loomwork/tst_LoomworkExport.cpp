@@ -149,6 +149,7 @@ private slots:
     void numbersANameThatIsTakenByEitherFile();
     void writesLandscapeVectorPdfAndPngAtomically();
     void exportWithoutAskingNeverReplacesAFile();
+    void unsavedDocumentExportsIntoDocuments();
     void exportAsksWhereAndAsksBeforeReplacing();
     void cancelledOrRefusedExportWritesNothing();
     void failuresAreReportedWithTheReason();
@@ -350,10 +351,17 @@ void TestLoomworkExport::exportWithoutAskingNeverReplacesAFile()
              (QStringList{"AB123 Score 2.pdf", "AB123 Score 2.png", "AB123 Score 3.pdf", "AB123 Score 3.png",
                           "AB123 Score.pdf"}));
     QVERIFY(m_ui->suggested.isEmpty());
+}
 
-    // A document never saved exports into the Documents folder, created when missing.
+void TestLoomworkExport::unsavedDocumentExportsIntoDocuments()
+{
+    // Only inside the private home that the test run gives (see pelion_add_test), never the user's own.
+    if (!QDir::homePath().contains(QStringLiteral("/test-home/")))
+        QSKIP("needs the test's private home folder");
+    Window window;
     QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    QVERIFY(documents.removeRecursively());
+    QVERIFY(documents.path().startsWith(QDir::homePath() + QLatin1Char('/')));
+    QVERIFY(documents.removeRecursively()); // created again when missing
     LoomworkExport::exportSelectedPage(nullptr, &window.tabs, QStringLiteral("../../x"), QString(), false);
     QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
     QCOMPARE(filesIn(documents.path()), (QStringList{"x Score.pdf", "x Score.png"}));
