@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QUuid>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -55,9 +56,12 @@ bool detailsAreWellFormed(const QVariantMap& userInfo)
 
 // The bitmap's pixel bytes as 8-bit samples, row after row, either meshed (the samples of a pixel
 // together) or, for a planar bitmap, plane after plane; samples is how many samples each pixel keeps
-// (an alpha sample, always the last, is dropped by asking for one less). Nothing when the bitmap holds
+// (an alpha sample, always the last, is dropped by asking for one less). The samples are gathered in
+// place, at the start of the bitmap's own memory (every sample moves towards the start, never past one
+// still to be read), so a large image is never held twice; the result is a view of that memory, valid
+// while the bitmap lives, whose pixels the bitmap no longer describes. Nothing when the bitmap holds
 // fewer bytes than its description says.
-std::optional<QByteArray> copyPixels(const BitmapImageRep& bitmap, int samples)
+std::optional<QByteArray> gatherPixels(BitmapImageRep& bitmap, int samples)
 {
     const int h = bitmap.pixelsHigh();
     const int w = bitmap.pixelsWide();
@@ -65,25 +69,26 @@ std::optional<QByteArray> copyPixels(const BitmapImageRep& bitmap, int samples)
     const int b = bitmap.bitsPerPixel();
     const qint64 length = qint64(w) * h * samples;
     const qint64 sourceLength = bitmap.bitmapDataLength();
-    const uchar* source = bitmap.bitmapData();
-    if (source == nullptr || length <= 0 || length > std::numeric_limits<int>::max())
+    if (length <= 0 || length > std::numeric_limits<int>::max())
         return std::nullopt;
-
-    QByteArray pixels(qsizetype(length), Qt::Uninitialized);
-    uchar* out = reinterpret_cast<uchar*>(pixels.data());
+    const auto view = [&](const uchar* data) {
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(length));
+    };
 
     if (bitmap.isPlanar()) {
         // Each plane is h rows of r bytes, of which the first w hold the row's samples.
         if (qint64(r) * h * samples > sourceLength || r < w)
             return std::nullopt;
+        uchar* data = bitmap.mutableBitmapData();
+        uchar* out = data;
         for (int plane = 0; plane < samples; ++plane) {
-            const uchar* planeStart = source + qint64(plane) * r * h;
+            const uchar* planeStart = data + qint64(plane) * r * h;
             for (int y = 0; y < h; ++y) {
-                std::memcpy(out, planeStart + qint64(y) * r, size_t(w));
+                std::memmove(out, planeStart + qint64(y) * r, size_t(w));
                 out += w;
             }
         }
-        return pixels;
+        return view(data);
     }
 
     const qint64 rowLength = qint64(w) * samples;
@@ -93,11 +98,12 @@ std::optional<QByteArray> copyPixels(const BitmapImageRep& bitmap, int samples)
         // Whole rows: nothing between the pixels, only padding at the end of each row.
         if (r < rowLength)
             return std::nullopt;
-        for (int y = 0; y < h; ++y) {
-            std::memcpy(out, source + qint64(y) * r, size_t(rowLength));
-            out += rowLength;
+        uchar* data = bitmap.mutableBitmapData();
+        if (r > rowLength) {
+            for (int y = 1; y < h; ++y)
+                std::memmove(data + qint64(y) * rowLength, data + qint64(y) * r, size_t(rowLength));
         }
-        return pixels;
+        return view(data);
     }
 
     // Pixel by pixel: the first `samples` bytes of every pixel of p bytes.
@@ -105,29 +111,38 @@ std::optional<QByteArray> copyPixels(const BitmapImageRep& bitmap, int samples)
     if (p < samples)
         return std::nullopt;
     const qint64 available = qint64(r) * h;
+    if (qint64(h - 1) * r + qint64(w - 1) * p + samples > available)
+        return std::nullopt; // a pixel would be skipped, and the frame would fall short
+    uchar* data = bitmap.mutableBitmapData();
+    uchar* out = data;
     for (int y = 0; y < h; ++y) {
-        const uchar* row = source + qint64(y) * r;
-        const qint64 rowOffset = qint64(y) * r;
-        if (rowOffset + qint64(w - 1) * p + samples > available)
-            return std::nullopt; // a pixel would be skipped, and the frame would fall short
+        const uchar* row = data + qint64(y) * r;
         if (samples == 3 && p == 4) {
-            // The common case (colour decoded into 32-bit pixels), kept simple for the compiler.
-            for (int x = 0; x < w; ++x) {
-                out[0] = row[0];
-                out[1] = row[1];
-                out[2] = row[2];
+            // The common case (colour decoded into 32-bit pixels): each pixel is read as one 4-byte word
+            // and stored as one, and the output advances by 3, so the next pixel overwrites the fourth
+            // byte. The store ends at or before the end of the pixel just read, so nothing unread is
+            // overwritten; the last pixel of the image stores only 3 bytes.
+            const int last = y + 1 == h ? w - 1 : w;
+            for (int x = 0; x < last; ++x) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, row, 4);
+                std::memcpy(out, &pixel, 4);
                 out += 3;
                 row += 4;
             }
+            if (last < w) {
+                std::memmove(out, row, 3);
+                out += 3;
+            }
         } else {
             for (int x = 0; x < w; ++x) {
-                std::memcpy(out, row, size_t(samples));
+                std::memmove(out, row, size_t(samples));
                 out += samples;
                 row += p;
             }
         }
     }
-    return pixels;
+    return view(data);
 }
 
 // Moves the finished file at temporary into folder under the first free incoming name, never
@@ -178,8 +193,10 @@ void LW_Link::doLinkFromLW(const DistributedNotification& notification)
     writeSecondaryCapture(std::move(bitmap), notification.userInfo);
 }
 
-QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> bitmap, const QVariantMap& userInfo)
+QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, const QVariantMap& userInfo)
 {
+    // Declared first, so it outlives the DICOM object, whose pixel data is a view of its memory.
+    const std::unique_ptr<BitmapImageRep> bitmap = std::move(decoded);
     if (!bitmap || !detailsAreWellFormed(userInfo))
         return QString();
     const std::optional<QString> name = textEntry(userInfo, kNameKey);
@@ -246,13 +263,11 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> bitmap, c
     auto pixelData = std::make_shared<DCMPixelDataAttribute>(
         DCMAttributeTag::tagWithName(QStringLiteral("PixelData")), QStringLiteral("OB"), declaredLength,
         QByteArray(), QString(), syntax, dcmObject.get(), false);
-    std::optional<QByteArray> pixels = copyPixels(*bitmap, s);
-    // The decoded bitmap is the largest thing held; the frame has what the file needs.
-    bitmap.reset();
+    // The frame is a view of the bitmap's memory: the bitmap stays until the object is written.
+    const std::optional<QByteArray> pixels = gatherPixels(*bitmap, s);
     if (!pixels || pixels->size() != declaredLength)
         return QString();
     pixelData->addFrame(*pixels);
-    pixels.reset();
     ok = dcmObject->setAttribute(pixelData) && ok;
     if (!ok) {
         SystemLog::log(QStringLiteral("image not stored: %1").arg(dcmObject->errorString()));

@@ -157,6 +157,13 @@ const uchar* BitmapImageRep::bitmapData() const
     return reinterpret_cast<const uchar*>(m_bytes.constData());
 }
 
+uchar* BitmapImageRep::mutableBitmapData()
+{
+    if (!m_image.isNull())
+        return m_image.bits();
+    return reinterpret_cast<uchar*>(m_bytes.data());
+}
+
 qsizetype BitmapImageRep::bitmapDataLength() const
 {
     if (!m_image.isNull())

@@ -43,6 +43,9 @@ public:
 
     // The pixel bytes: bytesPerRow × pixelsHigh bytes per plane, planes one after the other.
     const uchar* bitmapData() const;
+    // The same bytes, for a consumer that rearranges them in place (after which the description above
+    // no longer fits them).
+    uchar* mutableBitmapData();
     qsizetype bitmapDataLength() const;
 
     // A one-line description of the bitmap's layout, for logs.
