@@ -123,9 +123,9 @@ std::shared_ptr<PatientRecord> PatientRecord::initWithCoder(Unarchiver& coder)
         coder.fail("the examination list is missing (nil)", listAt);
     if (list->kind != ArchivedObject::Kind::Array || !list->complete)
         wrongKind(coder, "the examination list", *list, "a list", listAt);
-    patient->m_records.reserve(static_cast<qsizetype>(list->elements.size()));
-    for (std::size_t i = 0; i < list->elements.size(); ++i) {
-        const ArchivedObject* element = list->elements[i].object;
+    patient->m_records.reserve(static_cast<qsizetype>(list->elements().size()));
+    for (std::size_t i = 0; i < list->elements().size(); ++i) {
+        const ArchivedObject* element = list->elements()[i].object;
         const std::string what = "element " + std::to_string(i) + " of the examination list";
         if (!element)
             coder.fail(what + " is nil", list->offset);

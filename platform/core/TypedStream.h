@@ -132,24 +132,32 @@ struct ArchivedObject
         Generic
     };
 
-    int id = 0;        // entry in the stream's object table
-    qint64 offset = 0; // byte offset of its 0x84
-    const ArchivedClass* archivedClass = nullptr;
+    int id = 0; // entry in the stream's object table
     Kind kind = Kind::Generic;
     bool complete = false; // false while its contents are still being read (a reference back into it)
+    qint64 offset = 0;     // byte offset of its 0x84
+    const ArchivedClass* archivedClass = nullptr;
 
-    QString string;    // String
-    double date = 0.0; // Date: seconds since 2001-01-01 00:00:00 UTC
+    QString string;               // String
+    double date = 0.0;            // Date: seconds since 2001-01-01 00:00:00 UTC
+    std::shared_ptr<void> custom; // Custom
+    const std::type_info* customType = nullptr;
+
     struct Element
     {
         const ArchivedObject* object; // nullptr for nil
         bool reference;
     };
-    std::vector<Element> elements; // Array
-    // Generic: every group; Date: the groups of a subclass after the date.
-    std::vector<ArchivedGroup> contents;
-    std::shared_ptr<void> custom; // Custom
-    const std::type_info* customType = nullptr;
+    // Array: the elements.
+    const std::vector<Element>& elements() const { return m_parts ? m_parts->elements : empty().elements; }
+    // Generic: every group; String, Date, Array: the groups a subclass wrote after its base's part.
+    const std::vector<ArchivedGroup>& contents() const
+    {
+        return m_parts ? m_parts->contents : empty().contents;
+    }
+    // For the reader that fills the object in.
+    std::vector<Element>& mutableElements() { return parts().elements; }
+    std::vector<ArchivedGroup>& mutableContents() { return parts().contents; }
 
     const std::string& className() const { return archivedClass->name; }
 
@@ -161,4 +169,25 @@ struct ArchivedObject
             return nullptr;
         return std::static_pointer_cast<T>(custom);
     }
+
+private:
+    // Lists and objects with groups are few beside texts, dates and records: their parts live apart, so
+    // the common object stays small.
+    struct Parts
+    {
+        std::vector<Element> elements;
+        std::vector<ArchivedGroup> contents;
+    };
+    static const Parts& empty()
+    {
+        static const Parts none;
+        return none;
+    }
+    Parts& parts()
+    {
+        if (!m_parts)
+            m_parts = std::make_unique<Parts>();
+        return *m_parts;
+    }
+    std::unique_ptr<Parts> m_parts;
 };

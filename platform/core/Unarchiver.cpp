@@ -284,12 +284,12 @@ int Unarchiver::readCString()
     if (head == kTagNil)
         return -1;
     if (head == kTagNew) {
-        m_entries.push_back(Entry{Entry::Kind::CString});
+        m_entries.push_back(Entry{Entry::Kind::CString, -1, nullptr});
         const std::size_t entry = m_entries.size() - 1;
         const int contents = readSharedString();
         if (contents < 0)
             fail("a new C string without contents (nil)", at);
-        m_entries[entry].sharedString = contents;
+        m_entries[entry].extra = contents;
         return contents;
     }
     const std::int64_t index = referenceIndex(readIntegerAfter(head, at));
@@ -298,9 +298,9 @@ int Unarchiver::readCString()
                  std::to_string(m_entries.size()) + " are known",
              at);
     const Entry& e = m_entries[static_cast<std::size_t>(index)];
-    if (e.kind != Entry::Kind::CString || e.sharedString < 0)
+    if (e.kind != Entry::Kind::CString || e.extra < 0)
         fail("reference to entry " + std::to_string(index) + ", which is not a C string", at);
-    return e.sharedString;
+    return e.extra;
 }
 
 const ArchivedClass* Unarchiver::readClass()
@@ -320,7 +320,7 @@ const ArchivedClass* Unarchiver::readClass()
             fail("reference to entry " + std::to_string(index) + ", which is not a class", at);
         if (static_cast<std::size_t>(index) >= limit)
             fail("a class chain that refers back into itself", at);
-        return e.archivedClass;
+        return e.archivedClass();
     };
     if (head != kTagNew)
         return referencedClass(m_entries.size());
@@ -332,7 +332,7 @@ const ArchivedClass* Unarchiver::readClass()
     for (;;) {
         ArchivedClass& c = m_classStore.make();
         c.id = static_cast<int>(m_entries.size());
-        m_entries.push_back(Entry{Entry::Kind::Class, -1, &c});
+        m_entries.push_back(Entry{Entry::Kind::Class, -2, &c});
         const qint64 nameAt = offset();
         const int name = readSharedString();
         if (name < 0)
@@ -391,13 +391,13 @@ const ArchivedObject* Unarchiver::readObjectValue(bool* reference)
                      (e.kind == Entry::Kind::Class ? "class" : "C string") + ", where an object was expected",
                  at);
         *reference = true;
-        return e.object;
+        return e.object();
     }
     DepthGuard guard(*this, at);
     ArchivedObject& object = m_objectStore.make();
     object.id = static_cast<int>(m_entries.size());
     object.offset = at;
-    m_entries.push_back(Entry{Entry::Kind::Object, -1, nullptr, &object});
+    m_entries.push_back(Entry{Entry::Kind::Object, 0, &object});
     const qint64 classAt = offset();
     object.archivedClass = readClass();
     if (!object.archivedClass)
@@ -410,13 +410,13 @@ const ArchivedObject* Unarchiver::readObjectValue(bool* reference)
 void Unarchiver::readObjectContents(ArchivedObject& object)
 {
     const ArchivedClass& cls = *object.archivedClass;
-    int decoder = m_entries[static_cast<std::size_t>(cls.id)].decoder;
+    int decoder = m_entries[static_cast<std::size_t>(cls.id)].extra;
     if (decoder == -2) {
         decoder = -1;
         for (std::size_t i = 0; i < m_decoders.size(); ++i)
             if (m_decoders[i].first == cls.name)
                 decoder = static_cast<int>(i);
-        m_entries[static_cast<std::size_t>(cls.id)].decoder = decoder;
+        m_entries[static_cast<std::size_t>(cls.id)].extra = decoder;
     }
     if (decoder >= 0) {
         object.kind = ArchivedObject::Kind::Custom;
@@ -456,18 +456,19 @@ void Unarchiver::readObjectContents(ArchivedObject& object)
             fail("element count " + std::to_string(count) + " of a list (" + cls.name +
                      ") is negative or exceeds the data left",
                  at);
-        object.elements.reserve(static_cast<std::size_t>(count));
+        std::vector<ArchivedObject::Element>& elements = object.mutableElements();
+        elements.reserve(static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i) {
             readTypeString("@");
             bool reference = false;
             const ArchivedObject* element = readObjectValue(&reference);
-            object.elements.push_back({element, reference});
+            elements.push_back({element, reference});
         }
     } else {
         object.kind = ArchivedObject::Kind::Generic;
     }
     // Foundation's classes may be subclassed: whatever a subclass wrote after its base's part is kept.
-    readGroupsUntilEnd(object.contents);
+    readGroupsUntilEnd(object);
 }
 
 void Unarchiver::expectEnd(const ArchivedObject& object)
@@ -483,16 +484,17 @@ void Unarchiver::expectEnd(const ArchivedObject& object)
              at);
 }
 
-void Unarchiver::readGroupsUntilEnd(std::vector<ArchivedGroup>& into)
+void Unarchiver::readGroupsUntilEnd(ArchivedObject& object)
 {
     for (;;) {
         if (m_p == m_end)
-            fail("the data ends inside an object (cut short)");
+            fail("the data ends inside object " + std::to_string(object.id) + " (" + object.className() +
+                 "), cut short");
         if (*m_p == kTagEnd) {
             ++m_p;
             return;
         }
-        into.push_back(readGroup());
+        object.mutableContents().push_back(readGroup());
     }
 }
 

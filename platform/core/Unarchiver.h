@@ -90,6 +90,7 @@ private:
     {
         std::vector<TypeNode> nodes;
     };
+    // One entry of the object table: a class, a C string or an object.
     struct Entry
     {
         enum class Kind : std::uint8_t
@@ -98,10 +99,13 @@ private:
             CString,
             Object
         } kind;
-        int sharedString = -1; // CString: its contents
-        ArchivedClass* archivedClass = nullptr;
-        ArchivedObject* object = nullptr;
-        int decoder = -2; // Class: index into m_decoders, -1 none, -2 not yet looked up
+        // CString: its contents in the shared-string table (-1 until read). Class: index into
+        // m_decoders, -1 for none, -2 before it is looked up.
+        int extra = -1;
+        void* item = nullptr; // ArchivedClass or ArchivedObject
+
+        ArchivedClass* archivedClass() const { return static_cast<ArchivedClass*>(item); }
+        ArchivedObject* object() const { return static_cast<ArchivedObject*>(item); }
     };
     // Stable storage for what the reader hands out, allocated in blocks that double in size (few
     // allocations for a large stream, little waste for a small one). Elements are constructed as they
@@ -204,7 +208,7 @@ private:
     const ArchivedClass* readClass();
     const ArchivedObject* readObjectValue(bool* reference);
     void readObjectContents(ArchivedObject& object);
-    void readGroupsUntilEnd(std::vector<ArchivedGroup>& into);
+    void readGroupsUntilEnd(ArchivedObject& object);
     ArchivedGroup readGroup();
     const ParsedType& parsedType(int sharedString, qint64 at);
     void parseType(std::string_view text, std::size_t& pos, TypeNode& node, int depth, qint64 at);

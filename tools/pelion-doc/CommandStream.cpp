@@ -86,16 +86,16 @@ void writeObject(JsonWriter& out, const ArchivedObject* object, bool reference)
     case ArchivedObject::Kind::Array:
         out.key("elements");
         out.beginArray();
-        for (const auto& e : object->elements)
+        for (const auto& e : object->elements())
             writeObject(out, e.object, e.reference);
         out.endArray();
         break;
     default:
         break;
     }
-    if (object->kind == ArchivedObject::Kind::Generic || !object->contents.empty()) {
+    if (object->kind == ArchivedObject::Kind::Generic || !object->contents().empty()) {
         out.key("contents");
-        writeGroups(out, object->contents);
+        writeGroups(out, object->contents());
     }
     out.endObject();
 }

@@ -269,37 +269,37 @@ void tst_TypedStream::readsFoundationFiles()
         Unarchiver u(readShared("real-NSMutableArray.typedstream"));
         const ArchivedObject* a = u.decodeObject();
         QCOMPARE(a->kind, ArchivedObject::Kind::Array);
-        QCOMPARE(a->elements.size(), std::size_t(2));
-        QCOMPARE(a->elements[0].object->string, QStringLiteral("x"));
-        const ArchivedObject& number = *a->elements[1].object;
+        QCOMPARE(a->elements().size(), std::size_t(2));
+        QCOMPARE(a->elements()[0].object->string, QStringLiteral("x"));
+        const ArchivedObject& number = *a->elements()[1].object;
         QCOMPARE(number.kind, ArchivedObject::Kind::Generic);
         QCOMPARE(chainOf(number), (std::vector<std::string>{"NSNumber 0", "NSValue 0", "NSObject 0"}));
-        QCOMPARE(number.contents.size(), std::size_t(2));
-        QCOMPARE(number.contents[0].types, std::string("*"));
-        QCOMPARE(number.contents[0].values[0].bytes, std::string("q"));
-        QCOMPARE(number.contents[1].types, std::string("q"));
-        QCOMPARE(number.contents[1].values[0].integer, qint64(2));
+        QCOMPARE(number.contents().size(), std::size_t(2));
+        QCOMPARE(number.contents()[0].types, std::string("*"));
+        QCOMPARE(number.contents()[0].values[0].bytes, std::string("q"));
+        QCOMPARE(number.contents()[1].types, std::string("q"));
+        QCOMPARE(number.contents()[1].values[0].integer, qint64(2));
     }
     {
         Unarchiver u(readShared("real-NumberInt64.typedstream"));
         const ArchivedObject* n = u.decodeObject();
-        QCOMPARE(n->contents.at(1).values.at(0).integer, qint64(-9000000000LL));
+        QCOMPARE(n->contents().at(1).values.at(0).integer, qint64(-9000000000LL));
     }
     {
         // ["first", ["second", ["third", 3], 2], 1], with classes and type strings referenced.
         Unarchiver u(readShared("real-2015-NSArrayWithNestedArray.typedstream"));
         const ArchivedObject* a = u.decodeObject();
         QVERIFY(u.atEnd());
-        QCOMPARE(a->elements.size(), std::size_t(3));
-        QCOMPARE(a->elements[0].object->string, QStringLiteral("first"));
-        const ArchivedObject& inner = *a->elements[1].object;
+        QCOMPARE(a->elements().size(), std::size_t(3));
+        QCOMPARE(a->elements()[0].object->string, QStringLiteral("first"));
+        const ArchivedObject& inner = *a->elements()[1].object;
         QCOMPARE(inner.kind, ArchivedObject::Kind::Array);
-        QCOMPARE(inner.elements[0].object->string, QStringLiteral("second"));
-        const ArchivedObject& innermost = *inner.elements[1].object;
-        QCOMPARE(innermost.elements[0].object->string, QStringLiteral("third"));
-        QCOMPARE(innermost.elements[1].object->contents.at(1).values.at(0).integer, qint64(3));
-        QCOMPARE(inner.elements[2].object->contents.at(1).values.at(0).integer, qint64(2));
-        QCOMPARE(a->elements[2].object->contents.at(1).values.at(0).integer, qint64(1));
+        QCOMPARE(inner.elements()[0].object->string, QStringLiteral("second"));
+        const ArchivedObject& innermost = *inner.elements()[1].object;
+        QCOMPARE(innermost.elements()[0].object->string, QStringLiteral("third"));
+        QCOMPARE(innermost.elements()[1].object->contents().at(1).values.at(0).integer, qint64(3));
+        QCOMPARE(inner.elements()[2].object->contents().at(1).values.at(0).integer, qint64(2));
+        QCOMPARE(a->elements()[2].object->contents().at(1).values.at(0).integer, qint64(1));
         // The inner arrays' class is the outer one's, met before.
         QCOMPARE(inner.archivedClass, a->archivedClass);
     }
@@ -331,10 +331,10 @@ void tst_TypedStream::walksLargeFoundationFiles()
     std::function<void(const ArchivedValue&)> visit = [&](const ArchivedValue& v) {
         if (v.kind == ArchivedValue::Kind::Object && !v.reference) {
             highest = std::max(highest, v.object->id);
-            for (const auto& g : v.object->contents)
+            for (const auto& g : v.object->contents())
                 for (const auto& x : g.values)
                     visit(x);
-            for (const auto& e : v.object->elements)
+            for (const auto& e : v.object->elements())
                 if (e.object && !e.reference)
                     highest = std::max(highest, e.object->id);
         }
@@ -394,9 +394,9 @@ void tst_TypedStream::objectMayReferToItself()
     Unarchiver u(data);
     const auto g = u.decodeRemainingGroups();
     const ArchivedObject* node = g.at(0).values.at(0).object;
-    QCOMPARE(node->contents.size(), std::size_t(1));
-    QVERIFY(node->contents[0].values[0].reference);
-    QCOMPARE(node->contents[0].values[0].object, node);
+    QCOMPARE(node->contents().size(), std::size_t(1));
+    QVERIFY(node->contents()[0].values[0].reference);
+    QCOMPARE(node->contents()[0].values[0].object, node);
     QVERIFY(node->complete);
 }
 
@@ -475,7 +475,7 @@ void tst_TypedStream::refusesHostileStreams_data()
         << "element count -1";
     QTest::newRow("object cut short")
         << h + newString("@") + QByteArray("\x84\x84", 2) + newString("Box") + hex("0085")
-        << "ends inside an object";
+        << "ends inside object 0 (Box)";
 }
 
 void tst_TypedStream::refusesHostileStreams()
