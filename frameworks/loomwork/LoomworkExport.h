@@ -68,8 +68,9 @@ void setExportFolder(const QString& folder);
 // Letter where the locale measures in US units, else A4.
 QPageSize defaultPageSize();
 
-// Writes the picture as a one-page landscape PDF and as a PNG (two pixels per point), each atomically;
-// with an existing file replaced. False with the reason in *error when a file could not be written.
+// Writes the picture as a one-page landscape PDF and as a PNG (two pixels per point), each atomically:
+// both are complete before either appears, and a file already there is replaced (callers ask first).
+// False with the reason in *error when a file could not be written; nothing is left half-written.
 bool writeExport(const Picture& picture, const QString& pdfPath, const QString& pngPath, const QString& title,
                  QString* error);
 // Prints the picture on one landscape page of printer.
