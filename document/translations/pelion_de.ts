@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>Birth Date:&#x9;&#x9;</source>
-        <translation>Geburtsdatum:&#x9;&#x9;</translation>
+        <translation>Geburtsdatum:&#x9;</translation>
     </message>
     <message>
         <source>Exam Date:&#x9;&#x9;</source>
-        <translation>Untersuchungsdatum:&#x9;&#x9;</translation>
+        <translation>Untersuchung:&#x9;</translation>
     </message>
     <message>
         <source>Age:&#x9;&#x9;&#x9;</source>
@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>Linear Markings:&#x9;</source>
-        <translation>Lineare Zeichnung:&#x9;</translation>
+        <translation>Lin. Zeichnung:&#x9;</translation>
     </message>
     <message>
         <source>Nodular Cystic:&#x9;</source>
@@ -57,11 +57,11 @@
     </message>
     <message>
         <source>General Severity:&#x9;</source>
-        <translation>Gesamtschweregrad:&#x9;</translation>
+        <translation>Schweregrad:&#x9;</translation>
     </message>
     <message>
         <source>Total Score:&#x9;&#x9;</source>
-        <translation>Gesamtpunktzahl:&#x9;&#x9;</translation>
+        <translation>Gesamtpunkte:&#x9;</translation>
     </message>
     <message>
         <source>Stored value; not one of the points offered</source>

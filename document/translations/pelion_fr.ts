@@ -41,19 +41,19 @@
     </message>
     <message>
         <source>Air Trapping:&#x9;</source>
-        <translation>Piégeage aérique :&#x9;</translation>
+        <translation>Piégeage :&#x9;&#x9;</translation>
     </message>
     <message>
         <source>Linear Markings:&#x9;</source>
-        <translation>Opacités linéaires :&#x9;</translation>
+        <translation>Opacités lin. :&#x9;</translation>
     </message>
     <message>
         <source>Nodular Cystic:&#x9;</source>
-        <translation>Lésions nodulo-kystiques :&#x9;</translation>
+        <translation>Nodulo-kyst. :&#x9;</translation>
     </message>
     <message>
         <source>Large Lesions:&#x9;</source>
-        <translation>Lésions étendues :&#x9;</translation>
+        <translation>Lésions larges :&#x9;</translation>
     </message>
     <message>
         <source>General Severity:&#x9;</source>

@@ -1,8 +1,9 @@
 // The embedded French and German tables of the document window's texts. Every "BRDocument" key that the
-// sources look up has a translation that keeps the key's trailing tabs and carriage returns (the legend
-// lays its columns out with them) and both "%ld" of the age format; a text without an entry, such as
-// the untranslated "Score", shows its key; and Pelion's start-up installs the table of the system
-// locale.
+// sources look up has a translation that ends as its key does (the legend lays its columns out with
+// the trailing tabs: a key ending in tabs has a translation ending in tabs, their number chosen so that
+// the longer label reaches the same column; a carriage return stays) and keeps both "%ld" of the age
+// format; a text without an entry, such as the untranslated "Score", shows its key; and Pelion's
+// start-up installs the table of the system locale.
 #include "app/MainInterface.h"
 #include "platform/widgets/ApplicationMain.h"
 
@@ -60,14 +61,18 @@ QStringList keysInSources()
     return keys;
 }
 
-// The run of tabs, carriage returns and line feeds that ends a text.
+// The run of tabs, carriage returns and line feeds that ends a text, with a run of tabs written as one
+// tab: how many a label needs to reach the value column depends on its length.
 QString trailingControls(const QString& text)
 {
     qsizetype start = text.size();
     while (start > 0 &&
            (text.at(start - 1) == u'\t' || text.at(start - 1) == u'\r' || text.at(start - 1) == u'\n'))
         --start;
-    return text.mid(start);
+    QString controls = text.mid(start);
+    static const QRegularExpression tabs(QStringLiteral("\t+"));
+    controls.replace(tabs, QStringLiteral("\t"));
+    return controls;
 }
 
 } // namespace
@@ -135,10 +140,10 @@ void tst_PelionTranslations::knownTranslations_data()
                             << "%lda %ldm";
     QTest::newRow("fr air trapping") << "fr"
                                      << "Air Trapping:\t"
-                                     << "Piégeage aérique\u00a0:\t";
+                                     << "Piégeage\u00a0:\t\t";
     QTest::newRow("de total") << "de"
                               << "Total Score:\t\t"
-                              << "Gesamtpunktzahl:\t\t";
+                              << "Gesamtpunkte:\t";
     QTest::newRow("de age") << "de"
                             << "Age:\t\t\t"
                             << "Alter:\t\t\t";
@@ -168,7 +173,7 @@ void tst_PelionTranslations::startUpInstallsTheSystemLocalesTable()
 
     const ApplicationLaunch launch(pelionApplicationDescription());
     const QString expected = language == QLatin1String("fr")   ? QStringLiteral("Score total\u00a0:\t\t")
-                             : language == QLatin1String("de") ? QStringLiteral("Gesamtpunktzahl:\t\t")
+                             : language == QLatin1String("de") ? QStringLiteral("Gesamtpunkte:\t")
                                                                : QStringLiteral("Total Score:\t\t");
     QCOMPARE(QCoreApplication::translate(kContext, "Total Score:\t\t"), expected);
     // Whatever the table, a text it lacks shows its key.
