@@ -85,6 +85,7 @@ private slots:
     void streamMatchesTheVectorTrees();
     void streamWalksFoundationFiles_data();
     void streamWalksFoundationFiles();
+    void streamOutputIsValidJsonForAnyBytes();
     void badDocumentIsReported_data();
     void badDocumentIsReported();
     void fromJsonRefusesBadInput_data();
@@ -253,6 +254,41 @@ void tst_PelionDoc::streamWalksFoundationFiles()
     QJsonDocument::fromJson(r.out, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     QVERIFY(r.out.contains(contains.toUtf8()));
+}
+
+void tst_PelionDoc::streamOutputIsValidJsonForAnyBytes()
+{
+    // A class name, a type string and a text that are not UTF-8, and control characters in a text: the
+    // tree is still valid JSON, with U+FFFD in the name and the other bytes given as hex.
+    const QByteArray data = QByteArray::fromHex("040b73747265616d747970656481e803" // header
+                                                "840140"
+                                                "8484"
+                                                "8403ff4142"
+                                                "0085" // "@", object of class "\xffAB"
+                                                "84057bff3d2b7d"
+                                                "02c328"
+                                                "86" // type "{\xff=+}", text c3 28
+                                                "84012b"
+                                                "021b07"); // type "+", text ESC BEL
+    const QString path = m_dir.filePath(QStringLiteral("odd.typedstream"));
+    writeFile(path, data);
+    const Run r = pelionDoc({QStringLiteral("stream"), path});
+    QCOMPARE(r.exitCode, 0);
+    QJsonParseError error;
+    const QJsonDocument tree = QJsonDocument::fromJson(r.out, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray groups = tree.object().value(QLatin1String("values")).toArray();
+    const QJsonObject object =
+        groups.at(0).toObject().value(QLatin1String("values")).toArray().at(0).toObject();
+    QCOMPARE(object.value(QLatin1String("class")).toString(), QStringLiteral("\uFFFDAB"));
+    const QJsonObject inner = object.value(QLatin1String("contents")).toArray().at(0).toObject();
+    QCOMPARE(inner.value(QLatin1String("types")).toObject().value(QLatin1String("bytes")).toString(),
+             QStringLiteral("7bff3d2b7d"));
+    const QJsonArray structure = inner.value(QLatin1String("values")).toArray().at(0).toArray();
+    QCOMPARE(structure.at(0).toObject().value(QLatin1String("bytes")).toString(), QStringLiteral("c328"));
+    QCOMPARE(groups.at(1).toObject().value(QLatin1String("values")).toArray().at(0).toString(),
+             QStringLiteral("\x1b\x07"));
+    QVERIFY(!r.out.contains('\x1b'));
 }
 
 void tst_PelionDoc::badDocumentIsReported_data()

@@ -16,6 +16,14 @@ namespace pelion_doc {
 
 namespace {
 
+// A class name as JSON text: bytes that are not UTF-8 become U+FFFD.
+std::string printableName(const std::string& name)
+{
+    if (isValidUtf8(name))
+        return name;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toStdString();
+}
+
 void writeBytesOrText(JsonWriter& out, const std::string& bytes)
 {
     if (isValidUtf8(bytes)) {
@@ -48,20 +56,20 @@ void writeObject(JsonWriter& out, const ArchivedObject* object, bool reference)
         out.key("ref");
         out.integer(object->id);
         out.key("class");
-        out.string(object->className());
+        out.string(printableName(object->className()));
         out.endObject();
         return;
     }
     out.key("id");
     out.integer(object->id);
     out.key("class");
-    out.string(object->className());
+    out.string(printableName(object->className()));
     out.key("classChain");
     out.beginArray();
     for (const ArchivedClass* c = object->archivedClass; c; c = c->superclass) {
         out.beginObject();
         out.key("name");
-        out.string(c->name);
+        out.string(printableName(c->name));
         out.key("version");
         out.integer(c->version);
         out.endObject();
@@ -138,7 +146,7 @@ void writeValue(JsonWriter& out, const ArchivedValue& v)
     case Kind::Class:
         out.beginObject();
         out.key("class");
-        out.string(v.archivedClass->name);
+        out.string(printableName(v.archivedClass->name));
         out.endObject();
         break;
     case Kind::Object:
@@ -200,7 +208,7 @@ int runStream(const QStringList& arguments)
     out.key("classVersions");
     out.beginObject();
     for (const auto& [name, version] : stream->classVersions()) {
-        out.key(name);
+        out.key(printableName(name));
         out.integer(version);
     }
     out.endObject();
