@@ -4,6 +4,7 @@
 #include "document/BRDocument.h"
 #include "tools/pelion-doc/PelionDoc.h"
 
+#include <cmath>
 #include <cstdio>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
