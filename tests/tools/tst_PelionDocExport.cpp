@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace pelion_doc_test;
@@ -44,6 +45,7 @@ private slots:
     void init();
     void exportsIntoOneFolderAndNamesFailures();
     void exportsBesideEachDocument();
+    void exportFailureIsPrintedNotShown();
     void refusesBadUsage_data();
     void refusesBadUsage();
 
@@ -135,6 +137,29 @@ void tst_PelionDocExport::exportsBesideEachDocument()
                                   QStringLiteral("v1.pelion")};
     inB.sort();
     QCOMPARE(fileNames(m_dir->filePath(QStringLiteral("b"))), inB);
+}
+
+void tst_PelionDocExport::exportFailureIsPrintedNotShown()
+{
+    // Every name the toolkit would give the score graph is taken: that export fails with a message that
+    // Pelion shows in a message box (which would wait here for ever); the contribution graph is still
+    // written, and so is the next document.
+    const QString out = m_dir->filePath(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(out));
+    for (int n = 1; n <= 9999; ++n) {
+        const QString stem = n == 1 ? QStringLiteral("AB123 Score") : QStringLiteral("AB123 Score %1").arg(n);
+        QVERIFY(writeFile(QDir(out).filePath(stem + QStringLiteral(".pdf")), QByteArray()));
+    }
+    const Run run =
+        pelionDoc({QStringLiteral("export"), QStringLiteral("--to"), out, m_v2, m_other}, withoutDisplay());
+    QCOMPARE(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(QStringLiteral("pelion-doc: %1: ").arg(m_v2)), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("too many exports")), qPrintable(err));
+    QVERIFY2(!err.contains(m_other), qPrintable(err));
+    const QStringList written = fileNames(out).filter(QRegularExpression(QStringLiteral("Contribution|P2")));
+    QCOMPARE(written, exportNames({QStringLiteral("AB123 Contribution"), QStringLiteral("P2 Contribution"),
+                                   QStringLiteral("P2 Score")}));
 }
 
 void tst_PelionDocExport::refusesBadUsage_data()
