@@ -4,6 +4,8 @@
 #include "PelionDocRun.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -118,6 +120,14 @@ void tst_PelionDocExport::exportsIntoOneFolderAndNamesFailures()
     // The two tabs are two different pictures.
     QVERIFY(QImage(QDir(out).filePath(QStringLiteral("P2 Score.png"))) !=
             QImage(QDir(out).filePath(QStringLiteral("P2 Contribution.png"))));
+    // Pelion's Open Recent list (in the test's own settings folder) does not list the batch.
+    QDirIterator settings(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::Files, QDirIterator::Subdirectories);
+    while (settings.hasNext()) {
+        const QByteArray contents = readFile(settings.next());
+        for (const QString& exported : {m_v2, m_v1, m_other})
+            QVERIFY2(!contents.contains(QFileInfo(exported).fileName().toUtf8()),
+                     qPrintable(settings.filePath()));
+    }
     // Nothing was written beside the documents, and no document was saved.
     QCOMPARE(fileNames(m_dir->filePath(QStringLiteral("a"))), QStringList{QStringLiteral("v2.pelion")});
     QCOMPARE(readFile(m_v2), v2Before);
