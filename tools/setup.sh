@@ -17,7 +17,7 @@ packages=(
   qt6-image-formats-plugins libicu-dev libdcmtk-dev dcmtk dicom3tools libbenchmark-dev
   clang libclang-rt-14-dev python3-pydicom python3-numpy python3-pil
   xvfb xauth x11-utils x11-apps imagemagick dbus libglib2.0-dev fonts-dejavu-core poppler-utils
-  shared-mime-info desktop-file-utils
+  shared-mime-info
 )
 
 install_packages() {
