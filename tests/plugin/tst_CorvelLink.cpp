@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <memory>
+#include <thread>
 
 using namespace linktest;
 
@@ -70,6 +71,7 @@ private slots:
     void handOffWaitsAndLaunches();
     void handOffCarriesTheStudyShown_data();
     void handOffCarriesTheStudyShown();
+    void noImageShownSendsNothing();
     void onlyTheOwnersAnswersAreConverted();
     void answerRunsLaterOnTheMainThread();
     void destroyedPluginDropsScheduledAnswers();
@@ -172,16 +174,20 @@ void TestCorvelLink::handOffWaitsAndLaunches()
 void TestCorvelLink::handOffCarriesTheStudyShown_data()
 {
     QTest::addColumn<QVariant>("birth");
+    QTest::addColumn<bool>("fromWorkerThread");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("whole study") << QVariant::fromValue(kBirth)
-                                 << QStringList{"DateOfBirth", "DateOfStudy", "Identifier", "Name"};
+    const QStringList all{"DateOfBirth", "DateOfStudy", "Identifier", "Name"};
+    QTest::newRow("whole study") << QVariant::fromValue(kBirth) << false << all;
     QTest::newRow("study without a birth date")
-        << QVariant() << QStringList{"DateOfStudy", "Identifier", "Name"};
+        << QVariant() << false << QStringList{"DateOfStudy", "Identifier", "Name"};
+    // The host may call the filter on a thread of its own.
+    QTest::newRow("run on a worker thread") << QVariant::fromValue(kBirth) << true << all;
 }
 
 void TestCorvelLink::handOffCarriesTheStudyShown()
 {
     QFETCH(QVariant, birth);
+    QFETCH(bool, fromWorkerThread);
     QFETCH(QStringList, keys);
 
     Environment environment(kStart);
@@ -197,7 +203,15 @@ void TestCorvelLink::handOffCarriesTheStudyShown()
     plugin.setSetting(CorvelLink::kIdentifierSetting, QStringLiteral("org.example.Linked"));
     plugin.initPlugin();
     plugin.setViewerController(&viewer);
-    QCOMPARE(plugin.filterImage(QString()), std::int64_t(0));
+    std::int64_t result = -1;
+    if (fromWorkerThread) {
+        std::thread worker([&] { result = plugin.filterImage(QString()); });
+        worker.join();
+    } else {
+        result = plugin.filterImage(QString());
+    }
+    QCOMPARE(result, std::int64_t(0));
+    QCOMPARE(environment.clock.sleeps, std::vector<double>{0.5});
 
     const QJsonObject handOff = handOffOf(standIn.waitForLine(QStringLiteral("handoff ")));
     QCOMPARE(handOff.keys(), keys);
@@ -212,6 +226,25 @@ void TestCorvelLink::handOffCarriesTheStudyShown()
         QCOMPARE(handOff.value("DateOfBirth").toObject().value("value").toDouble(),
                  kBirth.timeIntervalSince1970());
     }
+}
+
+void TestCorvelLink::noImageShownSendsNothing()
+{
+    Environment environment(kStart);
+    StandInProcess standIn(QStringLiteral("org.example.Linked"));
+    QVERIFY(standIn.waitReady());
+    ViewerController viewer(
+        {study(QStringLiteral("Doe^Jane"), QStringLiteral("P1"), QVariant(), QVariant())});
+    viewer.imageView()->setCurImage(3);
+    RecordingLink plugin;
+    plugin.setSetting(CorvelLink::kIdentifierSetting, QStringLiteral("org.example.Linked"));
+    plugin.setViewerController(&viewer);
+    QCOMPARE(plugin.filterImage(QString()), std::int64_t(0));
+    plugin.setViewerController(nullptr);
+    QCOMPARE(plugin.filterImage(QString()), std::int64_t(0));
+    QCOMPARE(environment.clock.sleeps, (std::vector<double>{0.5, 0.5}));
+    sendMarker(QStringLiteral("org.example.Linked"));
+    QVERIFY(handOffOf(standIn.waitForLine(QStringLiteral("handoff "))).contains(QStringLiteral("marker")));
 }
 
 void TestCorvelLink::onlyTheOwnersAnswersAreConverted()
