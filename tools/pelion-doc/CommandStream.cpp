@@ -16,6 +16,8 @@ namespace pelion_doc {
 
 namespace {
 
+constexpr qsizetype kMaximumStreamSize = qsizetype(32) << 20;
+
 // A class name as JSON text: bytes that are not UTF-8 become U+FFFD.
 std::string printableName(const std::string& name)
 {
@@ -185,6 +187,11 @@ int runStream(const QStringList& arguments)
 {
     const QString& file = arguments.at(0);
     const QByteArray data = readWholeFile(file);
+    // The generic tree takes up to about a hundred times the stream's size in memory.
+    if (data.size() > kMaximumStreamSize)
+        throw FileError{file, QStringLiteral("too large for a stream dump (%1 bytes; at most %2)")
+                                  .arg(data.size())
+                                  .arg(kMaximumStreamSize)};
     // Read everything first: a damaged stream is reported before any output.
     std::unique_ptr<Unarchiver> stream;
     std::vector<ArchivedGroup> groups;

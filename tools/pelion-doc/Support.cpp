@@ -8,8 +8,9 @@
 namespace pelion_doc {
 
 namespace {
-// Far beyond any document (a million examinations is about 60 MB); refuses to read a disk image.
-constexpr qint64 kMaximumInputSize = qint64(1) << 30;
+// Far beyond any document (a million examinations is about 60 MB), and small enough that decoding it
+// stays within memory.
+constexpr qint64 kMaximumInputSize = qint64(256) << 20;
 } // namespace
 
 QByteArray readWholeFile(const QString& path)
