@@ -336,6 +336,19 @@ void tst_PatientRecordArchive::recordReachedTwiceIsOneObject()
     const PatientPtr back = PatientRecordArchive::unarchiveObjectWithData(data);
     QCOMPARE(back->brRecordsArray().size(), 3);
     QCOMPARE(back->brRecordsArray()[2].get(), back->brRecordsArray()[0].get());
+
+    // Past index 237 a reference takes the two-byte form: PatientRecord O#0, its classes O#1-2, the list
+    // O#3 and its classes O#4-5, the first record O#6 and its class O#7, record k at O#(7 + k).
+    PatientRecord many(PatientRecord::Blank{});
+    for (int i = 0; i < 300; ++i)
+        many.brRecordsArray().append(std::make_shared<BRRecord>(BRRecord::Blank{}));
+    many.brRecordsArray().append(many.brRecordsArray().back()); // record 299, O#306: 306 - 110 = 0x00c4
+    const QByteArray manyData = PatientRecordArchive::archivedDataWithRootObject(many);
+    QCOMPARE(manyData.right(6), QByteArray("\x92\x81\xc4\x00\x86\x86", 6));
+    const PatientPtr manyBack = PatientRecordArchive::unarchiveObjectWithData(manyData);
+    QCOMPARE(manyBack->brRecordsArray().size(), 301);
+    QCOMPARE(manyBack->brRecordsArray()[300].get(), manyBack->brRecordsArray()[299].get());
+    QVERIFY(manyBack->brRecordsArray()[299].get() != manyBack->brRecordsArray()[298].get());
 }
 
 void tst_PatientRecordArchive::readListIsGrowable()
