@@ -80,7 +80,7 @@ public slots:
     {
         return m_center->postNotificationName(m_name, object, userInfo);
     }
-    void Quit() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+    void Quit() { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); }
 
 private:
     DistributedNotificationCenter* m_center;

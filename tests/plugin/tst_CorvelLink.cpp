@@ -5,6 +5,7 @@
 #include "viewer/ViewerController.h"
 #include "viewer/ViewerImage.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ public:
     void doLinkFromLW(const DistributedNotification& notification) override
     {
         ++g_conversions;
-        calls.append({notification, QThread::currentThread() == qApp->thread()});
+        calls.append({notification, QThread::currentThread() == QCoreApplication::instance()->thread()});
     }
     QList<Call> calls;
 };
