@@ -17,7 +17,7 @@ const QByteArray kHeader = "Identifier,Birth Date,Exam Date,Age (Years),Age,Air 
 // hour before noon UTC; in New York (five hours behind in winter, four in summer) the exam falls half an
 // hour after the birth's time of day, so the sixth month is complete there and not in UTC. Its second
 // exam is on the 1st in UTC, the 31st in New York; its third comes before the birth. csv-quoting.json:
-// texts that need quoting, a note that a spreadsheet would run as a formula, an absent note, no dates.
+// texts that need quoting, notes starting with = or -, an absent note, no dates.
 
 bool inNewYork()
 {
@@ -133,13 +133,13 @@ void tst_PelionDocCsv::writesOneTable_data()
     const QByteArray quoting = QByteArray("\"Smith, \"\"Jo\"\"\",,,0.00,0y 0m,5,5,5,5,10,-5,\"line one\nline "
                                           "\"\"two\"\", end\r\nthird\rfourth\"\r\n") +
                                "\"Smith, \"\"Jo\"\"\",,2008-07-15"
-                               ",0.00,0y 0m,0,0,0,0,0,25,\"'=HYPERLINK(\"\"http://x\"\")\"\r\n"
-                               "\"Smith, \"\"Jo\"\"\",,,0.00,0y 0m,0,0,0,0,-1,26,'-3 since last\r\n"
+                               ",0.00,0y 0m,0,0,0,0,0,25,\"=HYPERLINK(\"\"http://x\"\")\"\r\n"
+                               "\"Smith, \"\"Jo\"\"\",,,0.00,0y 0m,0,0,0,0,-1,26,-3 since last\r\n"
                                "\"Smith, \"\"Jo\"\"\",,,0.00,0y 0m,0,0,0,0,0,25,\r\n";
 
     QTest::newRow("vector") << QStringList{m_vector} << vector;
     QTest::newRow("time of day across zones") << QStringList{m_zones} << zones;
-    QTest::newRow("quoting, formulas, absent dates") << QStringList{m_quoting} << quoting;
+    QTest::newRow("quoting, leading = and -, absent dates") << QStringList{m_quoting} << quoting;
     QTest::newRow("several files, one table")
         << QStringList{m_zones, m_vector, m_quoting} << zones + vector + quoting;
 }
@@ -166,8 +166,8 @@ void tst_PelionDocCsv::quotedFieldsReadBack()
         QCOMPARE(record.size(), 12);
     QCOMPARE(records.at(1).at(0), QStringLiteral("Smith, \"Jo\""));
     QCOMPARE(records.at(1).at(11), QStringLiteral("line one\nline \"two\", end\r\nthird\rfourth"));
-    // A formula stays text behind its apostrophe.
-    QCOMPARE(records.at(2).at(11), QStringLiteral("'=HYPERLINK(\"http://x\")"));
+    // Notes come out exactly as typed, whatever a spreadsheet might make of their first character.
+    QCOMPARE(records.at(2).at(11), QStringLiteral("=HYPERLINK(\"http://x\")"));
     QCOMPARE(records.at(5).at(0), QStringLiteral("Z1"));
 }
 

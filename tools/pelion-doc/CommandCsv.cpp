@@ -28,24 +28,11 @@ QString csvField(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// Typed text as a spreadsheet cell: a text starting with = + - @ (or a tab or CR) is read as a formula
-// by spreadsheet programs, so a document's note could run one when the table is opened. A leading
-// apostrophe keeps it text.
+// Typed text as a cell, exactly as typed: research tables must carry the clinician's words unchanged,
+// so nothing is prefixed or stripped; quoting alone keeps commas, quotes and line breaks inside the cell.
 QString textCell(const std::optional<QString>& text)
 {
-    if (!text || text->isEmpty())
-        return QString();
-    switch (text->at(0).unicode()) {
-    case u'=':
-    case u'+':
-    case u'-':
-    case u'@':
-    case u'\t':
-    case u'\r':
-        return csvField(QLatin1Char('\'') + *text);
-    default:
-        return csvField(*text);
-    }
+    return text ? csvField(*text) : QString();
 }
 
 // The calendar day of a moment in the default time zone, as YYYY-MM-DD on the same Gregorian calendar
