@@ -278,10 +278,12 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, 
     if (browser == nullptr)
         return QString();
     const QString folder = browser->documentsDirectory() + QStringLiteral("/INCOMING.noindex");
-    // Written completely under a name the importer ignores, then moved to a free incoming name.
+    // Atomically: written completely under a name the importer ignores, then moved to a free incoming
+    // name, so the importer sees the whole file or none. That rename is the atomic step, so the object
+    // itself is written plainly (an atomic write would add a second temporary file and a sync to disk).
     const QString temporary = folder + QStringLiteral("/.JTD-") +
                               QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".dcm");
-    if (!dcmObject->writeToFile(temporary, syntax, 0, true)) {
+    if (!dcmObject->writeToFile(temporary, syntax, 0, false)) {
         SystemLog::log(QStringLiteral("image not stored in %1: %2").arg(folder, dcmObject->errorString()));
         QFile::remove(temporary);
         return QString();
