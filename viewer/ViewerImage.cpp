@@ -22,17 +22,6 @@ QString textValue(DcmDataset* dataset, const DcmTagKey& key)
     return QString::fromUtf8(value.c_str(), static_cast<qsizetype>(value.length())).trimmed();
 }
 
-// "Doe^John^^Dr" -> "Doe John Dr": the alphabetic group's components joined by spaces.
-QString displayName(const QString& personName)
-{
-    const QString alphabetic = personName.section(QLatin1Char('='), 0, 0);
-    QStringList parts = alphabetic.split(QLatin1Char('^'));
-    for (QString& part : parts)
-        part = part.simplified();
-    parts.removeAll(QString());
-    return parts.join(QLatin1Char(' '));
-}
-
 // DA "YYYYMMDD" (also the old "YYYY.MM.DD"); an invalid QDate for anything else.
 QDate dicomDate(QString text)
 {
@@ -107,7 +96,9 @@ std::shared_ptr<ViewerImage> ViewerImage::imageWithContentsOfFile(const QString&
             values.insert(keyPath, text);
     };
     insertText(QStringLiteral("completePath"), info.absoluteFilePath());
-    insertText(QStringLiteral("series.study.name"), displayName(textValue(dataset, DCM_PatientName)));
+    // The name in its DICOM form ("Doe^Jane"): it travels to the linked application and back into the
+    // new object's PatientName, which must match the study's for the image to file with it.
+    insertText(QStringLiteral("series.study.name"), textValue(dataset, DCM_PatientName));
     insertText(QStringLiteral("series.study.patientID"), textValue(dataset, DCM_PatientID));
     insertText(QStringLiteral("series.study.studyName"), textValue(dataset, DCM_StudyDescription));
     insertText(QStringLiteral("series.study.studyInstanceUID"), textValue(dataset, DCM_StudyInstanceUID));

@@ -85,7 +85,7 @@ void TestLinkEndToEnd::handOffAnswerAndImport()
     // The linked application got the study of the image shown (the viewer joins name parts with spaces).
     const QString handOffLine = standIn.waitForLine(QStringLiteral("handoff "));
     const QJsonObject handOff = QJsonDocument::fromJson(handOffLine.mid(8).toUtf8()).object();
-    QCOMPARE(handOff.value("Name").toObject().value("value").toString(), QStringLiteral("Doe Jane"));
+    QCOMPARE(handOff.value("Name").toObject().value("value").toString(), QStringLiteral("Doe^Jane"));
     QCOMPARE(handOff.value("Identifier").toObject().value("value").toString(), QStringLiteral("P-0042"));
     QCOMPARE(handOff.value("DateOfBirth").toObject().value("type").toString(), QStringLiteral("date"));
     QCOMPARE(handOff.value("DateOfStudy").toObject().value("type").toString(), QStringLiteral("date"));
@@ -100,7 +100,7 @@ void TestLinkEndToEnd::handOffAnswerAndImport()
     const QJsonObject file = readBack(path);
     QVERIFY2(!file.isEmpty(), "pydicom cannot read the imported file");
     QCOMPARE(file.value("SOPClassUID").toString(), QStringLiteral("1.2.840.10008.5.1.4.1.1.7"));
-    QCOMPARE(file.value("PatientName").toString(), QStringLiteral("Doe Jane"));
+    QCOMPARE(file.value("PatientName").toString(), QStringLiteral("Doe^Jane"));
     QCOMPARE(file.value("PatientID").toString(), QStringLiteral("P-0042"));
     QCOMPARE(file.value("PatientBirthDate").toString(),
              DCMCalendarDate::dicomDateWithDate(kBirth).dateString());

@@ -224,9 +224,9 @@ void TestViewerHost::runsFilterAndImportsItsAnswer_data()
     QTest::addColumn<int>("image");
     QTest::addColumn<QString>("patient");
     QTest::newRow("by class, first image") << "TestFilter"
-                                           << "Test Filter" << 0 << "Doe Jane";
+                                           << "Test Filter" << 0 << "Doe^Jane";
     QTest::newRow("by menu title, second image") << "Second Entry"
-                                                 << "Second Entry" << 1 << "Roe Richard";
+                                                 << "Second Entry" << 1 << "Roe^Richard";
 }
 
 void TestViewerHost::runsFilterAndImportsItsAnswer()

@@ -55,19 +55,19 @@ void TestViewerImage::readsStudyValues_data()
     QTest::addColumn<int>("aucklandStudyOffset");
     QTest::newRow("full, fractional time")
         << QByteArray("Doe^Jane^Q") << QByteArray("20010715") << QByteArray("20240229")
-        << QByteArray("134500.25") << "Doe Jane Q"
+        << QByteArray("134500.25") << "Doe^Jane^Q"
         << "2001-07-15T00:00:00" << 12 << "2024-02-29T13:45:00.25" << 13;
     QTest::newRow("hours and minutes") << QByteArray("Roe^Richard") << QByteArray("19991231")
-                                       << QByteArray("20230615") << QByteArray("0930") << "Roe Richard"
+                                       << QByteArray("20230615") << QByteArray("0930") << "Roe^Richard"
                                        << "1999-12-31T00:00:00" << 13 << "2023-06-15T09:30:00" << 12;
     QTest::newRow("old time with colons") << QByteArray("Poe") << QByteArray("20100101")
                                           << QByteArray("20100102") << QByteArray("23:59:59") << "Poe"
                                           << "2010-01-01T00:00:00" << 13 << "2010-01-02T23:59:59" << 13;
     QTest::newRow("no study time") << QByteArray("Yamada^Taro") << QByteArray("20150505")
-                                   << QByteArray("20200101") << QByteArray() << "Yamada Taro"
+                                   << QByteArray("20200101") << QByteArray() << "Yamada^Taro"
                                    << "2015-05-05T00:00:00" << 12 << "2020-01-01T00:00:00" << 13;
     QTest::newRow("empty components, padding") << QByteArray("Doe^^^Dr ") << QByteArray("20000229")
-                                               << QByteArray("20000301") << QByteArray("000000") << "Doe Dr"
+                                               << QByteArray("20000301") << QByteArray("000000") << "Doe^^^Dr"
                                                << "2000-02-29T00:00:00" << 13 << "2000-03-01T00:00:00" << 13;
 }
 
@@ -128,7 +128,7 @@ void TestViewerImage::decodesCharacterSet()
     const auto image = ViewerImage::imageWithContentsOfFile(path);
     QVERIFY(image);
     QCOMPARE(image->valueForKeyPath(QStringLiteral("series.study.name")).toString(),
-             QStringLiteral("M\u00FCller J\u00F6rg"));
+             QStringLiteral("M\u00FCller^J\u00F6rg"));
 }
 
 void TestViewerImage::refusesFiles_data()
