@@ -12,6 +12,11 @@ namespace {
 
 DrawingContext* g_current = nullptr;
 
+// Few enough that a linear search is cheaper than hashing; a pass uses a handful of colours.
+constexpr qsizetype kMaxCachedStyles = 16;
+// The pen a text is drawn with: only its colour matters.
+constexpr int kTextPen = -1;
+
 Qt::PenCapStyle qtCap(BezierPath::LineCap cap)
 {
     switch (cap) {
@@ -108,19 +113,17 @@ bool needsBevel(QPointF before, QPointF joint, QPointF after, double miterLimit)
     return sineOfHalf * miterLimit < 1.0;
 }
 
-// The triangle that closes the outer side of a bevelled join.
-QPainterPath bevelTriangle(QPointF before, QPointF joint, QPointF after, double width)
+// Adds the triangle that closes the outer side of a bevelled join.
+void addBevelTriangle(QPainterPath& triangles, QPointF before, QPointF joint, QPointF after, double width)
 {
     const QPointF d1 = (joint - before) / QLineF(before, joint).length();
     const QPointF d2 = (after - joint) / QLineF(joint, after).length();
     const double cross = d1.x() * d2.y() - d1.y() * d2.x();
     const double side = (cross > 0.0 ? -1.0 : 1.0) * width / 2.0;
-    QPainterPath triangle;
-    triangle.moveTo(joint);
-    triangle.lineTo(joint + QPointF(-d1.y(), d1.x()) * side);
-    triangle.lineTo(joint + QPointF(-d2.y(), d2.x()) * side);
-    triangle.closeSubpath();
-    return triangle;
+    triangles.moveTo(joint);
+    triangles.lineTo(joint + QPointF(-d1.y(), d1.x()) * side);
+    triangles.lineTo(joint + QPointF(-d2.y(), d2.x()) * side);
+    triangles.closeSubpath();
 }
 
 void addPolyline(QPainterPath& path, const QList<QPointF>& points, bool closed)
@@ -158,13 +161,17 @@ bool splitAtBevels(const QList<Polyline>& polylines, double miterLimit, QList<Po
             continue;
         }
         // A closed loop is opened at its first cut and walked once round; an open line from its start.
+        // The cuts ascend, and the walk meets them in that order (a loop's first cut is where it starts),
+        // so the next one to meet is enough: a zigzag line has a cut at almost every point.
         const qsizetype start = polyline.closed ? cuts.first() : 0;
         const qsizetype count = polyline.closed ? n + 1 : n;
+        qsizetype nextCut = polyline.closed ? 1 : 0;
         Polyline piece;
         for (qsizetype k = 0; k < count; ++k) {
             const qsizetype i = start + k;
             piece.points.append(at(i));
-            if (k > 0 && k < count - 1 && cuts.contains(i % n)) {
+            if (k > 0 && k < count - 1 && nextCut < cuts.size() && cuts.at(nextCut) == i % n) {
+                ++nextCut;
                 pieces->append(piece);
                 piece = Polyline();
                 piece.points.append(at(i));
@@ -197,18 +204,98 @@ DrawingContextScope::~DrawingContextScope()
     g_current = m_previous;
 }
 
+PainterDrawingContext::PainterDrawingContext(QPainter& painter) : m_painter(painter) {}
+
+PainterDrawingContext::~PainterDrawingContext()
+{
+    if (!m_prepared || !m_painter.isActive())
+        return;
+    m_painter.setPen(m_savedPen);
+    m_painter.setBrush(m_savedBrush);
+    const QPainter::RenderHints hints = m_painter.renderHints();
+    if (const QPainter::RenderHints added = hints & ~m_savedHints)
+        m_painter.setRenderHints(added, false);
+    if (const QPainter::RenderHints removed = m_savedHints & ~hints)
+        m_painter.setRenderHints(removed, true);
+}
+
+void PainterDrawingContext::prepare(bool textAntialiasing)
+{
+    if (!m_prepared) {
+        m_savedPen = m_painter.pen();
+        m_savedBrush = m_painter.brush();
+        m_savedHints = m_painter.renderHints();
+        m_prepared = true;
+    }
+    // Setting a hint makes the raster engine recompute its state, even when the hint is already on.
+    QPainter::RenderHints wanted = QPainter::Antialiasing;
+    if (textAntialiasing)
+        wanted |= QPainter::TextAntialiasing;
+    if ((m_painter.renderHints() & wanted) != wanted)
+        m_painter.setRenderHints(wanted, true);
+}
+
+const QPen& PainterDrawingContext::pen(const PenKey& key)
+{
+    for (const CachedPen& cached : std::as_const(m_pens)) {
+        if (cached.key == key)
+            return cached.pen;
+    }
+    QPen pen(key.color.toQColor());
+    if (key.cap != kTextPen) {
+        pen.setWidthF(key.width);
+        pen.setCapStyle(static_cast<Qt::PenCapStyle>(key.cap));
+        pen.setJoinStyle(static_cast<Qt::PenJoinStyle>(key.join));
+        pen.setMiterLimit(key.miterLimit);
+    }
+    if (m_pens.size() >= kMaxCachedStyles)
+        m_pens.removeFirst();
+    m_pens.append({key, pen});
+    return m_pens.last().pen;
+}
+
+const QBrush& PainterDrawingContext::brush(const Color& color)
+{
+    for (const CachedBrush& cached : std::as_const(m_brushes)) {
+        if (cached.color == color)
+            return cached.brush;
+    }
+    if (m_brushes.size() >= kMaxCachedStyles)
+        m_brushes.removeFirst();
+    m_brushes.append({color, QBrush(color.toQColor())});
+    return m_brushes.last().brush;
+}
+
 void PainterDrawingContext::strokePath(const BezierPath& path)
 {
     const double width = path.lineWidth();
     if (!std::isfinite(width) || width < 0.0)
         return;
+    // The joins that Cocoa bevels are split off below; no miter that remains is long enough for Qt to clip.
+    const PenKey key{strokeColor(), width, static_cast<int>(qtCap(path.lineCapStyle())),
+                     static_cast<int>(qtJoin(path.lineJoinStyle())), std::max(path.miterLimit(), 1.0)};
+
+    // A single segment, most of a graph's strokes (every bar is made of them): it has no joins, and Qt
+    // strokes a line with flat or square caps as the rectangle it is, without building an outline.
+    const QList<BezierPath::Element>& elements = path.elements();
+    if (elements.size() == 2 && elements.at(0).type == BezierPath::Element::Type::MoveTo &&
+        elements.at(1).type == BezierPath::Element::Type::LineTo) {
+        const QPointF from = elements.at(0).point;
+        const QPointF to = elements.at(1).point;
+        if (from != to) {
+            prepare();
+            m_painter.setPen(pen(key));
+            m_painter.drawLine(QLineF(from, to));
+            return;
+        }
+        // Zero length: flat caps paint nothing; other caps paint their shape below.
+        if (path.lineCapStyle() == BezierPath::LineCap::Butt)
+            return;
+    }
+
     const StrokeGeometry geometry = strokeGeometry(path);
     if (geometry.polylines.isEmpty() && geometry.shapes.isEmpty())
         return;
-    const QColor color = strokeColor().toQColor();
-    QPen pen(color, width, Qt::SolidLine, qtCap(path.lineCapStyle()), qtJoin(path.lineJoinStyle()));
-    // The joins that Cocoa bevels are split off below; no miter that remains is long enough for Qt to clip.
-    pen.setMiterLimit(std::max(path.miterLimit(), 1.0));
 
     QList<Polyline> pieces;
     QList<std::array<QPointF, 3>> bevels;
@@ -218,11 +305,10 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
     QPainterPath qtPath = geometry.shapes;
     for (const Polyline& polyline : bevelled ? pieces : geometry.polylines)
         addPolyline(qtPath, polyline.points, polyline.closed);
-    m_painter.save();
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    prepare();
     // Qt strokes all subpaths of one path as one outline, so where lines cross a translucent colour is
     // not painted twice.
-    m_painter.setPen(pen);
+    m_painter.setPen(pen(key));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPath(qtPath);
     if (bevelled) {
@@ -231,21 +317,30 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
         QPainterPath triangles;
         triangles.setFillRule(Qt::WindingFill);
         for (const auto& bevel : bevels)
-            triangles.addPath(bevelTriangle(bevel[0], bevel[1], bevel[2], width));
-        m_painter.fillPath(triangles, color);
+            addBevelTriangle(triangles, bevel[0], bevel[1], bevel[2], width);
+        m_painter.fillPath(triangles, brush(strokeColor()));
     }
-    m_painter.restore();
 }
 
 void PainterDrawingContext::fillPath(const BezierPath& path)
 {
+    // A lone oval, every mark of a graph: Qt fills it from its rectangle without building a path.
+    const QList<BezierPath::Element>& elements = path.elements();
+    if (elements.size() == 1 && elements.at(0).type == BezierPath::Element::Type::Oval) {
+        const QRectF& oval = elements.at(0).rect;
+        if (!(oval.width() > 0.0) || !(oval.height() > 0.0))
+            return;
+        prepare();
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(brush(fillColor()));
+        m_painter.drawEllipse(oval);
+        return;
+    }
     const QPainterPath qtPath = path.toPainterPath();
     if (qtPath.isEmpty())
         return;
-    m_painter.save();
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
-    m_painter.fillPath(qtPath, fillColor().toQColor());
-    m_painter.restore();
+    prepare();
+    m_painter.fillPath(qtPath, brush(fillColor()));
 }
 
 void PainterDrawingContext::drawText(const QString& text, QPointF topLeft, const QFont& font,
@@ -254,12 +349,9 @@ void PainterDrawingContext::drawText(const QString& text, QPointF topLeft, const
     if (text.isEmpty() || !std::isfinite(topLeft.x()) || !std::isfinite(topLeft.y()))
         return;
     const TextBlockLayout layout(text, font);
-    m_painter.save();
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
-    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
-    m_painter.setPen(color.toQColor());
+    prepare(true);
+    m_painter.setPen(pen({color, 1.0, kTextPen, kTextPen, 0.0}));
     layout.draw(m_painter, topLeft);
-    m_painter.restore();
 }
 
 void PainterDrawingContext::frameRect(const QRectF& rect)
@@ -273,10 +365,8 @@ void PainterDrawingContext::frameRect(const QRectF& rect)
     frame.addRect(r);
     if (r.width() > 2.0 && r.height() > 2.0)
         frame.addRect(r.adjusted(1.0, 1.0, -1.0, -1.0));
-    m_painter.save();
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
-    m_painter.fillPath(frame, fillColor().toQColor());
-    m_painter.restore();
+    prepare();
+    m_painter.fillPath(frame, brush(fillColor()));
 }
 
 void frameRect(const QRectF& rect)

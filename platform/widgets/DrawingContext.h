@@ -2,13 +2,16 @@
 
 #include "platform/widgets/Color.h"
 
+#include <QBrush>
 #include <QFont>
+#include <QList>
+#include <QPainter>
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
 class BezierPath;
-class QPainter;
 
 // The current drawing context, the stand-in for Cocoa's current graphics context: it exists only while a
 // drawing pass runs (a DrawingContextScope makes one current) and holds the current fill and stroke
@@ -60,12 +63,19 @@ private:
     DrawingContext* m_previous;
 };
 
-// Paints into a QPainter, which must stay active while the context is used. Every operation antialiases
-// and leaves the painter's own state as it found it.
+// Paints into a QPainter, which must stay active while the context is used. Every operation antialiases.
+// The pen, brush and antialiasing hints an operation sets stay on the painter until the context ends,
+// when they return to what they were before its first operation: a save() and restore() around each
+// operation would cost more than drawing a bar of a graph. Code that paints on the painter directly
+// during a pass sets the pen and brush it needs, as any QPainter user does.
+//
+// Pens and brushes are kept for the context's lifetime (one pass), keyed by colour and line style, so a
+// pass that alternates a few colours does not build a pen per stroke. Nothing drawn is kept.
 class PainterDrawingContext : public DrawingContext
 {
 public:
-    explicit PainterDrawingContext(QPainter& painter) : m_painter(painter) {}
+    explicit PainterDrawingContext(QPainter& painter);
+    ~PainterDrawingContext() override;
 
     QPainter& painter() const { return m_painter; }
 
@@ -75,7 +85,38 @@ public:
     void frameRect(const QRectF& rect) override;
 
 private:
+    struct PenKey
+    {
+        Color color;
+        double width = 1.0;
+        int cap = 0;
+        int join = 0;
+        double miterLimit = 10.0;
+        friend bool operator==(const PenKey&, const PenKey&) = default;
+    };
+    struct CachedPen
+    {
+        PenKey key;
+        QPen pen;
+    };
+    struct CachedBrush
+    {
+        Color color;
+        QBrush brush;
+    };
+
+    // Remembers the painter's pen, brush and hints before the first change, and turns antialiasing on.
+    void prepare(bool textAntialiasing = false);
+    const QPen& pen(const PenKey& key);
+    const QBrush& brush(const Color& color);
+
     QPainter& m_painter;
+    bool m_prepared = false;
+    QPen m_savedPen;
+    QBrush m_savedBrush;
+    QPainter::RenderHints m_savedHints;
+    QList<CachedPen> m_pens;
+    QList<CachedBrush> m_brushes;
 };
 
 // A painter context made current for the guard's lifetime: what a paint event or an export sets up.
