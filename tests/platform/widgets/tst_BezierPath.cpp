@@ -2,12 +2,14 @@
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/Color.h"
 #include "platform/widgets/DrawingContext.h"
+#include "platform/widgets/StringDrawing.h"
 
 #include <QPainter>
 #include <QtMath>
 #include <QtTest>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace DrawingTestSupport;
 
@@ -54,6 +56,9 @@ private slots:
     void miterJoins_data();
     void miterJoins();
     void bevelledJoinLeavesNoGap();
+    void closedPathBevelsEverySharpCorner();
+    void stylesFollowEachStroke();
+    void painterStateReturnsWhenThePassEnds();
     void nonPositiveWidths();
     void fillUsesNonZeroWinding();
     void ovalFill();
@@ -168,6 +173,95 @@ void TestBezierPath::bevelledJoinLeavesNoGap()
     const QPointF beyondBevel = QPointF(50, 50) + outward * 5.0;
     QCOMPARE(QColor(image.pixel(inBevel.toPoint())), QColor(Qt::black));
     QCOMPARE(QColor(image.pixel(beyondBevel.toPoint())), QColor(Qt::white));
+}
+
+void TestBezierPath::closedPathBevelsEverySharpCorner()
+{
+    // A flat diamond, closed: its left and right corners (about 10 degrees) are bevelled, its top and
+    // bottom corners (about 170 degrees) mitered. A closed loop is split at each bevel, so every edge must
+    // still be painted and neither sharp corner may grow a miter spike.
+    const QPointF left(20, 100), top(110, 92), right(200, 100), bottom(110, 108);
+    const double width = 4.0;
+    const QImage image = paint(
+        [&]() {
+            BezierPath path = line({left, top, right, bottom}, width);
+            path.closePath();
+            path.stroke();
+        },
+        220, 200);
+    for (const auto& [from, to] : {std::pair{left, top}, {top, right}, {right, bottom}, {bottom, left}}) {
+        const QPoint middle = ((from + to) / 2.0).toPoint();
+        QVERIFY2(QColor(image.pixel(middle)) == QColor(Qt::black),
+                 qPrintable(QStringLiteral("edge middle (%1,%2)").arg(middle.x()).arg(middle.y())));
+    }
+    // Half the corner angle is atan(8 / 90); a miter would reach (width / 2) / sin of it beyond the corner.
+    const double tipDistance = (width / 2.0) / std::sin(std::atan(8.0 / 90.0));
+    const QPoint beyondLeft = (left - QPointF(0.75 * tipDistance, 0)).toPoint();
+    const QPoint beyondRight = (right + QPointF(0.75 * tipDistance, 0)).toPoint();
+    QCOMPARE(QColor(image.pixel(beyondLeft)), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(beyondRight)), QColor(Qt::white));
+    QCOMPARE(inkBounds(image).left(), int(left.x()) - 1);
+}
+
+void TestBezierPath::stylesFollowEachStroke()
+{
+    // Strokes that alternate colours and widths each paint in their own, also when the painter's pen was
+    // changed behind the context's back between them.
+    QImage image = whiteImage(60, 60);
+    {
+        QPainter painter(&image);
+        PainterContextGuard guard(painter);
+        Color::redColor().set();
+        line({{10, 5}, {10, 55}}, 2).stroke();
+        Color::blueColor().set();
+        line({{30, 5}, {30, 55}}, 6).stroke();
+        painter.setPen(QPen(Qt::green, 20, Qt::DashLine, Qt::SquareCap));
+        Color::redColor().set();
+        line({{50, 5}, {50, 55}}, 2).stroke();
+        BezierPath::bezierPathWithOvalInRect(QRectF(40, 0, 4, 4)).fill();
+    }
+    QRegion red = QRegion(9, 5, 2, 50) | QRegion(49, 5, 2, 50);
+    const QRegion blue(27, 5, 6, 50);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < 38; ++x) {
+            const QPoint p(x, y);
+            const QColor expected = red.contains(p) ? Qt::red : blue.contains(p) ? Qt::blue : Qt::white;
+            QVERIFY2(QColor(image.pixel(p)) == expected, qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
+        }
+        for (int x = 46; x < image.width(); ++x) {
+            const QPoint p(x, y);
+            const QColor expected = red.contains(p) ? Qt::red : Qt::white;
+            QVERIFY2(QColor(image.pixel(p)) == expected, qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
+        }
+    }
+    QCOMPARE(QColor(image.pixel(42, 2)), QColor(Qt::red));
+}
+
+void TestBezierPath::painterStateReturnsWhenThePassEnds()
+{
+    QImage image = whiteImage(60, 60);
+    QPainter painter(&image);
+    const QPen pen(Qt::magenta, 7, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin);
+    const QBrush brush(Qt::cyan, Qt::Dense3Pattern);
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QPainter::RenderHints hints = painter.renderHints();
+    {
+        PainterDrawingContext context(painter);
+        DrawingContextScope scope(context);
+        line({{10, 10}, {50, 10}}, 3).stroke();
+        line({{10, 20}, {30, 20}, {30, 40}}, 3).stroke();
+        BezierPath::bezierPathWithOvalInRect(QRectF(40, 40, 10, 10)).fill();
+        BezierPath::bezierPathWithRect(QRectF(0, 50, 5, 5)).fill();
+        frameRect(QRectF(0, 0, 60, 60));
+        drawAtPoint(QStringLiteral("x"), {5, 30});
+        QVERIFY(painter.testRenderHint(QPainter::Antialiasing));
+    }
+    QCOMPARE(painter.pen(), pen);
+    QCOMPARE(painter.brush(), brush);
+    QCOMPARE(painter.renderHints(), hints);
 }
 
 void TestBezierPath::nonPositiveWidths()
