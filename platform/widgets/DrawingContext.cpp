@@ -275,8 +275,8 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
     const PenKey key{strokeColor(), width, static_cast<int>(qtCap(path.lineCapStyle())),
                      static_cast<int>(qtJoin(path.lineJoinStyle())), std::max(path.miterLimit(), 1.0)};
 
-    // A single segment, most of a graph's strokes (every bar is made of them): it has no joins, and Qt
-    // strokes a line with flat or square caps as the rectangle it is, without building an outline.
+    // A single segment, most of a graph's strokes (every bar is made of them): it has no joins to check,
+    // and drawn as a line it needs neither the stroke geometry nor a QPainterPath.
     const QList<BezierPath::Element>& elements = path.elements();
     if (elements.size() == 2 && elements.at(0).type == BezierPath::Element::Type::MoveTo &&
         elements.at(1).type == BezierPath::Element::Type::LineTo) {
