@@ -136,6 +136,8 @@ private:
 
     const BRRecordPtr& recordAt(std::int64_t i) const;
     BRRecordPtr currentRecord() const;
+    // createDateFormatter, reporting a failure for the named synchronisation at its line.
+    std::unique_ptr<DateFormatter> dateFormatterFor(const char* method, int line) const;
     // A patient and an examination to show: a fresh patient for a nil root, a fresh examination for an
     // empty list, and currentExam inside the list. Not a change of the document.
     void ensureShowablePatient();

@@ -233,15 +233,23 @@ void BRDocument::windowControllerDidLoadNib(QMainWindow* window)
     synchronizeFromData();
 }
 
+// A fresh formatter for one synchronisation; without one, the assertion handler hears of it (its default
+// throws, which ends the operation before anything was copied).
+std::unique_ptr<DateFormatter> BRDocument::dateFormatterFor(const char* method, int line) const
+{
+    std::unique_ptr<DateFormatter> formatter = createDateFormatter();
+    if (!formatter)
+        AssertionHandler::currentHandler()->handleFailureInMethod(QString::fromLatin1(method), this,
+                                                                  QStringLiteral("BRDocument"), line,
+                                                                  QStringLiteral("Value==Nil"));
+    return formatter;
+}
+
 void BRDocument::synchronizeFromData()
 {
-    const std::unique_ptr<DateFormatter> formatter = createDateFormatter();
-    if (!formatter) {
-        AssertionHandler::currentHandler()->handleFailureInMethod(QStringLiteral("synchronizeFromData"), this,
-                                                                  QStringLiteral("BRDocument"), 523,
-                                                                  QStringLiteral("Value==Nil"));
+    const std::unique_ptr<DateFormatter> formatter = dateFormatterFor("synchronizeFromData", 523);
+    if (!formatter)
         return;
-    }
     PatientRecord& patient = *m_patientRecord;
     const BRRecordPtr record = currentRecord();
     const bool samePatient = m_shownPatient.lock() == m_patientRecord;
@@ -290,13 +298,9 @@ void BRDocument::synchronizeFromData()
 
 void BRDocument::synchronizeToData()
 {
-    const std::unique_ptr<DateFormatter> formatter = createDateFormatter();
-    if (!formatter) {
-        AssertionHandler::currentHandler()->handleFailureInMethod(QStringLiteral("synchronizeToData"), this,
-                                                                  QStringLiteral("BRDocument"), 556,
-                                                                  QStringLiteral("Value==Nil"));
+    const std::unique_ptr<DateFormatter> formatter = dateFormatterFor("synchronizeToData", 556);
+    if (!formatter)
         return;
-    }
     PatientRecord& patient = *m_patientRecord;
     const BRRecordPtr record = currentRecord();
     const bool samePatient = m_shownPatient.lock() == m_patientRecord;
