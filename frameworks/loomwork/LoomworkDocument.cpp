@@ -76,7 +76,8 @@ void LoomworkDocument::createCommandActions()
     for (const Entry& entry : entries) {
         auto* action = new QAction(entry.text, this);
         action->setShortcut(entry.shortcut);
-        action->setObjectName(QString::fromLatin1(QMetaEnum::fromType<Command>().valueToKey(indexOf(entry.command))));
+        action->setObjectName(
+            QString::fromLatin1(QMetaEnum::fromType<Command>().valueToKey(indexOf(entry.command))));
         const Command command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { performCommand(command); });
         actions_[indexOf(entry.command)] = action;

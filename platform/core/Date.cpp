@@ -1,4 +1,5 @@
 #include "platform/core/Date.h"
+
 #include "platform/core/CivilDate.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,5 @@
 #include "platform/core/GregorianCalendar.h"
+
 #include "platform/core/CivilDate.h"
 
 #include <algorithm>
