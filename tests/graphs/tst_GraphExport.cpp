@@ -6,18 +6,18 @@
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
 #include "graphs/BRLegendView.h"
+#include "tests/platform/widgets/PdfInspection.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 using namespace GraphsTestSupport;
+using namespace PdfInspection;
 
 namespace {
 
@@ -32,26 +32,6 @@ public:
         return true;
     }
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QSizeF pdfPageSize(const QByteArray& pdf)
-{
-    static const QRegularExpression box(
-        QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])"));
-    const QRegularExpressionMatch match = box.match(QString::fromLatin1(pdf));
-    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
-}
-
-bool embedsBitmap(const QByteArray& pdf)
-{
-    static const QRegularExpression image(QStringLiteral(R"(/Subtype\s*/Image)"));
-    return image.match(QString::fromLatin1(pdf)).hasMatch();
-}
 
 QString landscapeVectorProblem(const QByteArray& pdf)
 {

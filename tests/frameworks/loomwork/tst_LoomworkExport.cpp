@@ -5,6 +5,7 @@
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/Color.h"
 #include "platform/widgets/Guarded.h"
+#include "tests/platform/widgets/PdfInspection.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +14,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
+
+using namespace PdfInspection;
 
 namespace {
 
@@ -103,28 +105,6 @@ public:
         paint(printer);
     }
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The first page's size in points from a PDF's MediaBox.
-QSizeF pdfPageSize(const QByteArray& pdf)
-{
-    static const QRegularExpression box(
-        QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])"));
-    const QRegularExpressionMatch match = box.match(QString::fromLatin1(pdf));
-    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
-}
-
-// An image XObject: a bitmap inside the page instead of vector drawing.
-bool embedsBitmap(const QByteArray& pdf)
-{
-    static const QRegularExpression image(QStringLiteral(R"(/Subtype\s*/Image)"));
-    return image.match(QString::fromLatin1(pdf)).hasMatch();
-}
 
 QStringList filesIn(const QString& folder)
 {

@@ -1,6 +1,7 @@
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/DrawingOutput.h"
 #include "platform/widgets/StringDrawing.h"
+#include "tests/platform/widgets/PdfInspection.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -27,15 +28,6 @@ void drawPicture(QPainter&, const QSizeF&)
         line.lineToPoint(QPointF(50 + i, 150 + (i % 7) * 10));
     line.stroke();
     drawAtPoint(QStringLiteral("Marker"), {100, 50}, {Font::labelFontOfSize(12), {}});
-}
-
-QSizeF mediaBoxSize(const QByteArray& pdf)
-{
-    const QRegularExpression box(QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])"));
-    const QRegularExpressionMatch match = box.match(QString::fromLatin1(pdf));
-    if (!match.hasMatch())
-        return {};
-    return {match.captured(1).toDouble(), match.captured(2).toDouble()};
 }
 
 } // namespace
@@ -136,7 +128,7 @@ void TestDrawingOutput::pagesAreVectorAndLandscape()
     // Painted, not grabbed: a few kilobytes and no image at all.
     QVERIFY2(pdf.size() < 40000, qPrintable(QString::number(pdf.size())));
     QVERIFY(!pdf.contains("/Subtype /Image") && !pdf.contains("/Subtype/Image"));
-    const QSizeF page = mediaBoxSize(pdf);
+    const QSizeF page = PdfInspection::pdfPageSize(pdf);
     QVERIFY2(page.width() > page.height(),
              qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
     QVERIFY(qAbs(page.width() - 841.89) < 1.0);
