@@ -2,19 +2,16 @@
 
 #include "document/BRDocument.h"
 #include "platform/core/Date.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/widgets/BezierPath.h"
-#include "platform/widgets/DocumentController.h"
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/DrawingPass.h"
-#include "platform/widgets/Guarded.h"
 #include "platform/widgets/RecordingDrawingContext.h"
+#include "tests/document/DocumentTestSupport.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <optional>
@@ -29,45 +26,13 @@ public:
     bool shouldShowGraphHilite() const override { return hilite; }
 };
 
-class QuietUserInterface : public DocumentUserInterface
+// The document machinery's fixture, making HiliteDocuments.
+class Fixture : public DocumentTestSupport::Fixture
 {
 public:
-    explicit QuietUserInterface(QStringList* errors) : m_errors(errors) {}
-    SaveChoice askToSaveChanges(QWidget*, const QString&) override { return SaveChoice::DontSave; }
-    bool confirmRevert(QWidget*, const QString&) override { return true; }
-    QStringList chooseFilesToOpen(QWidget*, const QString&) override { return {}; }
-    QString chooseSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    void showError(QWidget*, const QString& title, const QString& message) override
-    {
-        m_errors->append(title + QStringLiteral(": ") + message);
-    }
-
-private:
-    QStringList* m_errors;
-};
-
-// A document controller making HiliteDocuments, with every failure collected instead of shown.
-class Fixture
-{
-public:
-    Fixture()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        UserDefaults::standardUserDefaults().registerDefaults(
-            {{QStringLiteral("DataFile Extension"), QStringLiteral("pelion")}});
-        controller.setUserInterface(std::make_unique<QuietUserInterface>(&errors));
-        controller.registerDocumentType({QStringLiteral("Pelion Document"), QStringLiteral("BRDocument"),
-                                         [] { return new HiliteDocument; }});
-        setFailureReporter([this](QWidget*, const QString& what, const QString& reason) {
-            errors.append(what + QStringLiteral(" ") + reason);
-        });
-    }
-    ~Fixture() { setFailureReporter({}); }
+    Fixture() : DocumentTestSupport::Fixture([] { return new HiliteDocument; }) {}
 
     HiliteDocument* newDocument() { return static_cast<HiliteDocument*>(controller.newDocument()); }
-
-    DocumentController controller;
-    QStringList errors;
 };
 
 // One examination of a test patient: its date as months (and days) after the birth date, or none, and
