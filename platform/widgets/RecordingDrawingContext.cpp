@@ -77,41 +77,24 @@ char* toString(const DrawingOperation& operation)
 
 void RecordingDrawingContext::strokePath(const BezierPath& path)
 {
-    DrawingOperation operation;
-    operation.kind = DrawingOperation::Kind::Stroke;
-    operation.color = strokeColor();
-    operation.path = path;
-    m_operations.append(operation);
+    m_operations.append({.kind = DrawingOperation::Kind::Stroke, .color = strokeColor(), .path = path});
 }
 
 void RecordingDrawingContext::fillPath(const BezierPath& path)
 {
-    DrawingOperation operation;
-    operation.kind = DrawingOperation::Kind::Fill;
-    operation.color = fillColor();
-    operation.path = path;
-    m_operations.append(operation);
+    m_operations.append({.kind = DrawingOperation::Kind::Fill, .color = fillColor(), .path = path});
 }
 
 void RecordingDrawingContext::drawText(const QString& text, QPointF topLeft, const QFont& font,
                                        const Color& color)
 {
-    DrawingOperation operation;
-    operation.kind = DrawingOperation::Kind::Text;
-    operation.color = color;
-    operation.text = text;
-    operation.point = topLeft;
-    operation.font = font;
-    m_operations.append(operation);
+    m_operations.append(
+        {.kind = DrawingOperation::Kind::Text, .color = color, .text = text, .point = topLeft, .font = font});
 }
 
 void RecordingDrawingContext::frameRect(const QRectF& rect)
 {
-    DrawingOperation operation;
-    operation.kind = DrawingOperation::Kind::FrameRect;
-    operation.color = fillColor();
-    operation.rect = rect;
-    m_operations.append(operation);
+    m_operations.append({.kind = DrawingOperation::Kind::FrameRect, .color = fillColor(), .rect = rect});
 }
 
 QList<DrawingOperation> RecordingDrawingContext::operations(DrawingOperation::Kind kind) const
