@@ -81,27 +81,22 @@ void BRContributionGraphView::drawGraph()
                 band.stroke();
         }
         const BRRecord& record = *records.at(i);
-        const std::int64_t a = record.airTrapping();
-        const std::int64_t l = record.linearMarkings();
-        const std::int64_t c = record.nodularCystic();
-        const std::int64_t s = record.largeLesions();
-        const std::int64_t g = record.generalSeverity();
-
+        // Bottom to top; each segment ends at the running sum of its category and those below it.
         const struct
         {
-            std::int64_t top;
+            std::int64_t points;
             Color color;
         } segments[] = {
-            {g, Color::redColor()},
-            {wrappingSum(g, s), Color::greenColor()},
-            {wrappingSum(wrappingSum(g, s), c), Color::purpleColor()},
-            {wrappingSum(wrappingSum(wrappingSum(g, s), c), l), Color::orangeColor()},
-            {wrappingSum(wrappingSum(wrappingSum(wrappingSum(g, s), c), l), a), Color::blueColor()},
+            {record.generalSeverity(), Color::redColor()},  {record.largeLesions(), Color::greenColor()},
+            {record.nodularCystic(), Color::purpleColor()}, {record.linearMarkings(), Color::orangeColor()},
+            {record.airTrapping(), Color::blueColor()},
         };
         // Each segment starts at the mapped end of the one below; only the first starts at the base.
         QPointF start = pointForXY(age, kBarBase);
+        std::int64_t top = 0;
         for (const auto& segment : segments) {
-            const QPointF end = pointForXY(age, static_cast<double>(segment.top));
+            top = wrappingSum(top, segment.points);
+            const QPointF end = pointForXY(age, static_cast<double>(top));
             strokeSegment(start, end, width, segment.color);
             start = end;
         }
