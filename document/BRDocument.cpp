@@ -27,8 +27,6 @@ bool BRDocument::loadDataRepresentation(const QByteArray& data, const QString&)
     m_patientRecord = std::move(decoded);
     m_shownPatient.reset();
     m_shownRecord.reset();
-    m_birthDateRejected = false;
-    m_examDateRejected = false;
     if (window())
         ensureShowablePatient();
     return true;

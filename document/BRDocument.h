@@ -147,6 +147,7 @@ private:
     // and re-sort when the exam date changed.
     void commitWindowEdits();
     Snapshot snapshot() const;
+    // A rejected date is marked on its field alone; the mark is the field's "rejectedDate" property.
     void markRejectedDate(QLineEdit* field, const QString& reason);
     void clearRejectedDate(QLineEdit* field);
 
@@ -165,6 +166,4 @@ private:
     std::optional<Date> m_shownExamDate;
     QString m_shownNoteText;
     std::optional<QString> m_shownNote;
-    bool m_birthDateRejected = false;
-    bool m_examDateRejected = false;
 };

@@ -32,6 +32,14 @@ QString localized(const char* key)
     return QCoreApplication::translate("BRDocument", key);
 }
 
+// The property that marks a date field whose text did not parse.
+constexpr char kRejectedDateProperty[] = "rejectedDate";
+
+bool isRejectedDate(const QLineEdit* field)
+{
+    return field->property(kRejectedDateProperty).toBool();
+}
+
 // Marks a pop-up item that shows a stored score none of the offered items has.
 constexpr int kNotOfferedRole = Qt::UserRole + 1;
 
@@ -262,7 +270,7 @@ void BRDocument::synchronizeFromData()
     // A date the user typed that did not parse stays in its field, marked, while the record is still
     // without that date: rewriting it with an empty text would throw the typing away.
     const std::optional<Date>& birthDate = patient.birthDate();
-    if (!(m_birthDateRejected && samePatient && !birthDate)) {
+    if (!(isRejectedDate(birthDateField) && samePatient && !birthDate)) {
         birthDateField->setText(birthDate ? formatter->stringFromDate(*birthDate) : QString());
         clearRejectedDate(birthDateField);
         m_shownBirthDateText = birthDateField->text();
@@ -270,7 +278,7 @@ void BRDocument::synchronizeFromData()
     }
 
     const std::optional<Date>& examDate = record->examDate();
-    if (!(m_examDateRejected && sameRecord && !examDate)) {
+    if (!(isRejectedDate(examDateField) && sameRecord && !examDate)) {
         examDateField->setText(examDate ? formatter->stringFromDate(*examDate) : QString());
         clearRejectedDate(examDateField);
         m_shownExamDateText = examDateField->text();
@@ -464,12 +472,8 @@ void BRDocument::commitWindowEdits()
 
 void BRDocument::markRejectedDate(QLineEdit* field, const QString& reason)
 {
-    if (field == birthDateField)
-        m_birthDateRejected = true;
-    else
-        m_examDateRejected = true;
     const QString why = reason.isEmpty() ? localized("This is not a date.") : reason;
-    field->setProperty("rejectedDate", true);
+    field->setProperty(kRejectedDateProperty, true);
     field->setToolTip(why);
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, QColor(255, 222, 222));
@@ -480,11 +484,9 @@ void BRDocument::markRejectedDate(QLineEdit* field, const QString& reason)
 
 void BRDocument::clearRejectedDate(QLineEdit* field)
 {
-    bool& rejected = field == birthDateField ? m_birthDateRejected : m_examDateRejected;
-    if (!rejected && !field->property("rejectedDate").toBool())
+    if (!isRejectedDate(field))
         return;
-    rejected = false;
-    field->setProperty("rejectedDate", false);
+    field->setProperty(kRejectedDateProperty, false);
     field->setToolTip(QString());
     field->setPalette(QPalette());
     if (QMainWindow* w = window())
