@@ -1,32 +1,11 @@
 #include "platform/core/MainThread.h"
+#include "tests/platform/core/ManualClock.h"
 
 #include <QTest>
 #include <QThread>
 #include <memory>
 #include <thread>
 #include <vector>
-
-namespace {
-
-// A clock that only moves when slept on, and remembers each sleep.
-class ManualClock final : public ThreadClock
-{
-public:
-    explicit ManualClock(Date start) : m_now(start) {}
-    Date now() override { return m_now; }
-    void sleepUntil(const Date& date) override
-    {
-        sleeps.push_back(date.timeIntervalSinceReferenceDate() - m_now.timeIntervalSinceReferenceDate());
-        if (date > m_now)
-            m_now = date;
-    }
-    std::vector<double> sleeps;
-
-private:
-    Date m_now;
-};
-
-} // namespace
 
 class TestMainThread : public QObject
 {
