@@ -3,6 +3,8 @@
 #include "platform/core/Date.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/SystemLog.h"
+#include "tests/platform/core/ManualClock.h"
+#include "tests/viewer/Dciodvfy.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -16,24 +18,6 @@
 
 // Helpers shared by the link tests.
 namespace linktest {
-
-// A clock that only moves when slept on, and remembers how long each sleep was.
-class ManualClock final : public ThreadClock
-{
-public:
-    explicit ManualClock(Date start) : m_now(start) {}
-    Date now() override { return m_now; }
-    void sleepUntil(const Date& date) override
-    {
-        sleeps.push_back(date.timeIntervalSinceReferenceDate() - m_now.timeIntervalSinceReferenceDate());
-        if (date > m_now)
-            m_now = date;
-    }
-    std::vector<double> sleeps;
-
-private:
-    Date m_now;
-};
 
 // Installs a clock and a log recorder for the life of a test function.
 class Environment
@@ -109,22 +93,6 @@ inline QJsonObject readBack(const QString& path)
         return {};
     }
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-// dciodvfy's error lines for the file (its exit code says nothing reliable).
-inline QStringList dciodvfyErrors(const QString& path)
-{
-    QProcess dciodvfy;
-    dciodvfy.setProcessChannelMode(QProcess::MergedChannels);
-    dciodvfy.start(QStringLiteral("dciodvfy"), {path});
-    if (!dciodvfy.waitForFinished(60000))
-        return {QStringLiteral("Error: dciodvfy did not finish")};
-    QStringList errors;
-    for (const QString& line : QString::fromUtf8(dciodvfy.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Error")))
-            errors.append(line);
-    }
-    return errors;
 }
 
 } // namespace linktest

@@ -1,3 +1,4 @@
+#include "tests/viewer/Dciodvfy.h"
 #include "viewer/DCMAttributeTag.h"
 #include "viewer/DCMCalendarDate.h"
 #include "viewer/DCMObject.h"
@@ -89,21 +90,6 @@ std::shared_ptr<DCMObject> makeImage(int samples, int rows, int columns, const Q
             return nullptr;
     }
     return object;
-}
-
-QStringList dciodvfyErrors(const QString& path)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("dciodvfy"), {path});
-    if (!process.waitForFinished(60000))
-        return {QStringLiteral("dciodvfy did not finish")};
-    QStringList errors;
-    for (const QString& line : QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Error")))
-            errors.append(line);
-    }
-    return errors;
 }
 
 QStringList filesIn(const QString& folder)
