@@ -153,6 +153,13 @@ std::optional<QVariant> decodeValue(const QVariant& wire)
     return std::nullopt;
 }
 
+// The bus match on a notification's name and object; an empty one becomes a null entry, which
+// matches any value of that argument.
+QStringList argumentMatch(const QString& name, const QString& object)
+{
+    return {name.isEmpty() ? QString() : name, object.isEmpty() ? QString() : object};
+}
+
 } // namespace
 
 // The receiver of one subscription's signals; Qt's bus connection needs a QObject slot per match.
@@ -226,12 +233,10 @@ bool DistributedNotificationCenter::addObserver(const void* observer, Callback c
     if (!callback || !m_connection.isConnected())
         return false;
     auto* subscription = new Subscription(std::move(callback), this);
-    // A null entry in the argument match means "any" for that argument.
-    const QStringList argumentMatch{name.isEmpty() ? QString() : name, object.isEmpty() ? QString() : object};
     const bool connected =
         m_connection.connect(QString(), QString::fromLatin1(kObjectPath), QString::fromLatin1(kInterface),
-                             QString::fromLatin1(kMember), argumentMatch, QStringLiteral("ssa{sv}"),
-                             subscription, SLOT(deliver(QDBusMessage)));
+                             QString::fromLatin1(kMember), argumentMatch(name, object),
+                             QStringLiteral("ssa{sv}"), subscription, SLOT(deliver(QDBusMessage)));
     if (!connected) {
         delete subscription;
         return false;
@@ -257,11 +262,9 @@ void DistributedNotificationCenter::removeObserver(const void* observer, const Q
 
 void DistributedNotificationCenter::disconnectEntry(const Entry& entry)
 {
-    const QStringList argumentMatch{entry.name.isEmpty() ? QString() : entry.name,
-                                    entry.object.isEmpty() ? QString() : entry.object};
     m_connection.disconnect(QString(), QString::fromLatin1(kObjectPath), QString::fromLatin1(kInterface),
-                            QString::fromLatin1(kMember), argumentMatch, QStringLiteral("ssa{sv}"),
-                            entry.subscription, SLOT(deliver(QDBusMessage)));
+                            QString::fromLatin1(kMember), argumentMatch(entry.name, entry.object),
+                            QStringLiteral("ssa{sv}"), entry.subscription, SLOT(deliver(QDBusMessage)));
     // Deleted later: a delivery to this subscription may be what is removing it.
     entry.subscription->cancel();
     entry.subscription->deleteLater();
