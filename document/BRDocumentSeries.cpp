@@ -47,23 +47,32 @@ std::int64_t BRDocument::scoreForIndex(std::int64_t i) const
     return totalScore(*recordAt(i));
 }
 
-double BRDocument::ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+namespace {
+
+// Whole months from birth to exam date, 0 when either is absent. The graphs ask for every examination in
+// every drawing pass: the cheap exact month count, worked out afresh each time so that they always show
+// the stored dates.
+std::int64_t ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
 {
     if (!examDate || !birthDate)
-        return 0.0;
-    // The graphs ask for every examination in every drawing pass: the cheap exact month count, worked
-    // out afresh each time so the graphs always show the stored dates.
-    const std::int64_t months = GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
-    return static_cast<double>(months) / 12.0;
+        return 0;
+    return GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
+}
+
+} // namespace
+
+double BRDocument::ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+{
+    return static_cast<double>(ageInMonths(birthDate, examDate)) / 12.0;
 }
 
 GregorianCalendar::YearsMonths BRDocument::ageYearsAndMonths(const std::optional<Date>& birthDate,
                                                              const std::optional<Date>& examDate)
 {
-    if (!examDate || !birthDate)
-        return {};
-    const GregorianCalendar calendar;
-    return calendar.yearsAndMonthsBetween(*birthDate, *examDate);
+    // The same split as GregorianCalendar::yearsAndMonthsBetween, from the same count the graphs use,
+    // without an ICU calendar made for every refresh of the age field.
+    const std::int64_t months = ageInMonths(birthDate, examDate);
+    return {months / 12, months % 12};
 }
 
 std::int64_t BRDocument::totalScore(const BRRecord& record)
