@@ -85,6 +85,17 @@ inline Date localDate(int year, int month, int day, int hour = 0, int minute = 0
     return Date(Date::fromQDateTime(moment).timeIntervalSinceReferenceDate() + seconds);
 }
 
+// The patient's birth date and the first examination's date at the midnights of the given days; an
+// invalid day leaves that date absent.
+inline void setBirthAndExamDates(BRDocument* document, QDate birth, QDate exam)
+{
+    auto local = [](QDate day) {
+        return day.isValid() ? std::optional(localDate(day.year(), day.month(), day.day())) : std::nullopt;
+    };
+    document->patientRecord()->setBirthDate(local(birth));
+    document->patientRecord()->brRecordsArray().first()->setExamDate(local(exam));
+}
+
 inline QByteArray readFile(const QString& path)
 {
     QFile file(path);

@@ -57,11 +57,7 @@ void tst_BRDocumentSeries::ageForIndex()
     QFETCH(double, expected);
     Fixture fixture;
     BRDocument* document = fixture.newDocument();
-    PatientRecord& patient = *document->patientRecord();
-    patient.setBirthDate(birth.isValid() ? std::optional(localDate(birth.year(), birth.month(), birth.day()))
-                                         : std::nullopt);
-    patient.brRecordsArray().first()->setExamDate(
-        exam.isValid() ? std::optional(localDate(exam.year(), exam.month(), exam.day())) : std::nullopt);
+    setBirthAndExamDates(document, birth, exam);
     QCOMPARE(document->ageForIndex(0), expected);
 }
 

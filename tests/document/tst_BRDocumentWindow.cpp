@@ -248,11 +248,7 @@ void tst_BRDocumentWindow::ageText()
     QFETCH(QString, expected);
     Fixture fixture;
     BRDocument* document = fixture.newDocument();
-    PatientRecord& patient = *document->patientRecord();
-    patient.setBirthDate(birth.isValid() ? std::optional(localDate(birth.year(), birth.month(), birth.day()))
-                                         : std::nullopt);
-    patient.brRecordsArray().first()->setExamDate(
-        exam.isValid() ? std::optional(localDate(exam.year(), exam.month(), exam.day())) : std::nullopt);
+    setBirthAndExamDates(document, birth, exam);
     document->updateDisplay();
     QCOMPARE(field(document, "ageField")->text(), expected);
     // The display reads the records, not the fields: the fields still show the old dates.
