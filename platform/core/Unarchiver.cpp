@@ -549,18 +549,11 @@ void Unarchiver::parseType(std::string_view text, std::size_t& pos, TypeNode& no
         fail("the type string " + describeType(text) + " ends early", at);
     const char c = text[pos++];
     node.code = c;
+    if (isIntegerCode(c)) {
+        node.minBytes = 1;
+        return;
+    }
     switch (c) {
-    case 'c':
-    case 'C':
-    case 'B':
-    case 's':
-    case 'S':
-    case 'i':
-    case 'I':
-    case 'l':
-    case 'L':
-    case 'q':
-    case 'Q':
     case 'f':
     case 'd':
     case '+':
