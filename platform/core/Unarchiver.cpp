@@ -28,6 +28,20 @@ bool isAscii(QByteArrayView bytes)
     return any < 0x80;
 }
 
+// The unsigned value of the first size bytes at p, in the stream's byte order.
+std::uint64_t unsignedFrom(const std::uint8_t* p, int size, bool bigEndian)
+{
+    std::uint64_t u = 0;
+    if (bigEndian) {
+        for (int i = 0; i < size; ++i)
+            u = (u << 8) | p[i];
+    } else {
+        for (int i = size - 1; i >= 0; --i)
+            u = (u << 8) | p[i];
+    }
+    return u;
+}
+
 bool isTag(std::uint8_t b)
 {
     return b >= 0x80 && b <= 0x91;
@@ -175,14 +189,7 @@ std::int64_t Unarchiver::readLongIntegerAfter(std::uint8_t head, qint64 at)
     }
     if (m_end - m_p < size)
         fail("the data ends inside a " + std::to_string(size) + "-byte integer", at);
-    std::uint64_t u = 0;
-    if (m_bigEndian) {
-        for (int i = 0; i < size; ++i)
-            u = (u << 8) | m_p[i];
-    } else {
-        for (int i = size - 1; i >= 0; --i)
-            u = (u << 8) | m_p[i];
-    }
+    const std::uint64_t u = unsignedFrom(m_p, size, m_bigEndian);
     m_p += size;
     switch (size) {
     case 2:
@@ -203,14 +210,7 @@ double Unarchiver::readRealValue(bool isFloat)
     const int size = isFloat ? 4 : 8;
     if (m_end - m_p < size)
         fail("the data ends inside a real number", at);
-    std::uint64_t u = 0;
-    if (m_bigEndian) {
-        for (int i = 0; i < size; ++i)
-            u = (u << 8) | m_p[i];
-    } else {
-        for (int i = size - 1; i >= 0; --i)
-            u = (u << 8) | m_p[i];
-    }
+    const std::uint64_t u = unsignedFrom(m_p, size, m_bigEndian);
     m_p += size;
     if (isFloat) {
         const auto bits = static_cast<std::uint32_t>(u);
