@@ -31,35 +31,38 @@ void JsonWriter::beforeValue()
 
 void JsonWriter::beginObject()
 {
-    beforeValue();
-    m_out += '{';
-    m_levels.push_back({true, false});
+    open('{', true);
 }
 
 void JsonWriter::endObject()
 {
-    const bool hadItems = m_levels.back().hasItems;
-    m_levels.pop_back();
-    if (hadItems)
-        newline();
-    m_out += '}';
-    drain();
+    close('}');
 }
 
 void JsonWriter::beginArray()
 {
-    beforeValue();
-    m_out += '[';
-    m_levels.push_back({false, false});
+    open('[', false);
 }
 
 void JsonWriter::endArray()
+{
+    close(']');
+}
+
+void JsonWriter::open(char bracket, bool isObject)
+{
+    beforeValue();
+    m_out += bracket;
+    m_levels.push_back({isObject, false});
+}
+
+void JsonWriter::close(char bracket)
 {
     const bool hadItems = m_levels.back().hasItems;
     m_levels.pop_back();
     if (hadItems)
         newline();
-    m_out += ']';
+    m_out += bracket;
     drain();
 }
 

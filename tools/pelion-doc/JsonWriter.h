@@ -38,6 +38,8 @@ public:
 
 private:
     void beforeValue();
+    void open(char bracket, bool isObject);
+    void close(char bracket);
     void writeQuoted(std::string_view utf8);
     void newline();
     void drain();
