@@ -201,6 +201,15 @@ std::int64_t Unarchiver::readLongIntegerAfter(std::uint8_t head, qint64 at)
     }
 }
 
+std::int64_t Unarchiver::readByteValue(char code)
+{
+    const qint64 at = offset();
+    const std::uint8_t b = readByte();
+    if (code == 'B' && b > 1)
+        fail("a bool byte " + hexByte(b) + " that is neither 0 nor 1", at);
+    return code == 'c' ? static_cast<std::int8_t>(b) : b;
+}
+
 double Unarchiver::readRealValue(bool isFloat)
 {
     const qint64 at = offset();
@@ -617,14 +626,10 @@ void Unarchiver::readValue(const TypeNode& type, ArchivedValue& value)
     switch (type.code) {
     case 'c':
     case 'C':
-    case 'B': {
-        const std::uint8_t b = readByte();
-        if (type.code == 'B' && b > 1)
-            fail("a bool byte " + hexByte(b) + " that is neither 0 nor 1", at);
+    case 'B':
         value.kind = Kind::Byte;
-        value.integer = type.code == 'c' ? static_cast<std::int8_t>(b) : b;
+        value.integer = readByteValue(type.code);
         return;
-    }
     case 's':
     case 'i':
     case 'l':
@@ -735,13 +740,8 @@ std::int64_t Unarchiver::decodeValueOfObjCType(std::string_view type)
         throw std::invalid_argument("Unarchiver: not an integer type code: " + std::string(type));
     readTypeString(type);
     const char code = type[0];
-    if (code == 'c' || code == 'C' || code == 'B') {
-        const qint64 at = offset();
-        const std::uint8_t b = readByte();
-        if (code == 'B' && b > 1)
-            fail("a bool byte " + hexByte(b) + " that is neither 0 nor 1", at);
-        return code == 'c' ? static_cast<std::int8_t>(b) : b;
-    }
+    if (code == 'c' || code == 'C' || code == 'B')
+        return readByteValue(code);
     return cutToType(code, readInteger());
 }
 

@@ -180,6 +180,8 @@ private:
         const qint64 at = offset();
         return readIntegerAfter(readByte(), at);
     }
+    // The value of a 'c', 'C' or 'B' byte; a bool must be 0 or 1.
+    std::int64_t readByteValue(char code);
     double readRealValue(bool isFloat);
     // Returns nullopt for a nil string.
     std::optional<std::string_view> readUnsharedString();
