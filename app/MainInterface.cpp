@@ -3,14 +3,6 @@
 #include "app/BRAppController.h"
 #include "document/BRDocument.h"
 
-namespace {
-
-// The class of the patient document.
-using PatientDocumentClass = BRDocument;
-const QString patientDocumentClassName = QStringLiteral("BRDocument");
-
-} // namespace
-
 ApplicationDescription pelionApplicationDescription()
 {
     ApplicationDescription description;
@@ -19,8 +11,8 @@ ApplicationDescription pelionApplicationDescription()
     description.applicationDisplayName = QStringLiteral("Pelion");
     description.desktopFileName = QStringLiteral("org.pelion.Pelion");
     description.translations = {QStringLiteral("pelion")};
-    description.documentTypes.append(DocumentType{QStringLiteral("Pelion Document"), patientDocumentClassName,
-                                                  [] { return new PatientDocumentClass; },
+    description.documentTypes.append(DocumentType{QStringLiteral("Pelion Document"),
+                                                  QStringLiteral("BRDocument"), [] { return new BRDocument; },
                                                   QStringLiteral("DataFile Extension")});
     description.loadMainInterface = [](QObject* owner) {
         auto* controller = new BRAppController(owner);

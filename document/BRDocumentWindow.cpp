@@ -40,6 +40,11 @@ bool isRejectedDate(const QLineEdit* field)
     return field->property(kRejectedDateProperty).toBool();
 }
 
+// The line numbers the Mac program's assertion reports give for a missing date formatter in each
+// synchronisation; kept so that logs and crash reports read the same on both programs.
+constexpr int kSynchronizeFromDataAssertionLine = 523;
+constexpr int kSynchronizeToDataAssertionLine = 556;
+
 // Marks a pop-up item that shows a stored score none of the offered items has.
 constexpr int kNotOfferedRole = Qt::UserRole + 1;
 
@@ -255,7 +260,8 @@ std::unique_ptr<DateFormatter> BRDocument::dateFormatterFor(const char* method, 
 
 void BRDocument::synchronizeFromData()
 {
-    const std::unique_ptr<DateFormatter> formatter = dateFormatterFor("synchronizeFromData", 523);
+    const std::unique_ptr<DateFormatter> formatter =
+        dateFormatterFor("synchronizeFromData", kSynchronizeFromDataAssertionLine);
     if (!formatter)
         return;
     PatientRecord& patient = *m_patientRecord;
@@ -306,7 +312,8 @@ void BRDocument::synchronizeFromData()
 
 void BRDocument::synchronizeToData()
 {
-    const std::unique_ptr<DateFormatter> formatter = dateFormatterFor("synchronizeToData", 556);
+    const std::unique_ptr<DateFormatter> formatter =
+        dateFormatterFor("synchronizeToData", kSynchronizeToDataAssertionLine);
     if (!formatter)
         return;
     PatientRecord& patient = *m_patientRecord;

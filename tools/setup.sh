@@ -54,11 +54,7 @@ case "$mode" in
   run)
     install_packages
     build
-    if [ -x "$build_dir/app/pelion" ]; then
-      exec "$build_dir/app/pelion" "$@"
-    else
-      exec "$build_dir/tools/pelion-doc" "$@"
-    fi
+    exec "$build_dir/app/pelion" "$@"
     ;;
   *)
     echo "usage: tools/setup.sh run|test|build [arguments]" >&2

@@ -24,7 +24,7 @@ int indexOf(LoomworkDocument::Command command)
 
 LoomworkDocument::LoomworkDocument(QObject* parent) : Document(parent)
 {
-    static_assert(sizeof(actions_) / sizeof(actions_[0]) == commandCount);
+    static_assert(sizeof(m_actions) / sizeof(m_actions[0]) == commandCount);
     createCommandActions();
 }
 
@@ -32,27 +32,27 @@ LoomworkDocument::~LoomworkDocument() = default;
 
 std::int64_t LoomworkDocument::currentExam() const
 {
-    return currentExam_;
+    return m_currentExam;
 }
 
 void LoomworkDocument::setCurrentExam(std::int64_t index)
 {
-    currentExam_ = index;
+    m_currentExam = index;
 }
 
 bool LoomworkDocument::lookUpRequired() const
 {
-    return lookUpRequired_;
+    return m_lookUpRequired;
 }
 
 void LoomworkDocument::setLookUpRequired(bool required)
 {
-    lookUpRequired_ = required;
+    m_lookUpRequired = required;
 }
 
 QAction* LoomworkDocument::commandAction(Command command) const
 {
-    return actions_[indexOf(command)];
+    return m_actions[indexOf(command)];
 }
 
 void LoomworkDocument::createCommandActions()
@@ -80,7 +80,7 @@ void LoomworkDocument::createCommandActions()
             QString::fromLatin1(QMetaEnum::fromType<Command>().valueToKey(indexOf(entry.command))));
         const Command command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { performCommand(command); });
-        actions_[indexOf(entry.command)] = action;
+        m_actions[indexOf(entry.command)] = action;
     }
 }
 
@@ -106,17 +106,17 @@ bool LoomworkDocument::runCommand(Command command)
         if (lastExam() < 1)
             break;
         deleteCurrentExamination();
-        if (currentExam_ > lastExam())
-            currentExam_ = lastExam();
+        if (m_currentExam > lastExam())
+            m_currentExam = lastExam();
         changed = true;
         break;
     case Command::PreviousExamination:
-        if (currentExam_ > 0)
-            --currentExam_;
+        if (m_currentExam > 0)
+            --m_currentExam;
         break;
     case Command::NextExamination:
-        if (currentExam_ < lastExam())
-            ++currentExam_;
+        if (m_currentExam < lastExam())
+            ++m_currentExam;
         break;
     case Command::ShowNote:
         doInfo();
@@ -146,32 +146,32 @@ void LoomworkDocument::updateCommandEnabling()
 {
     const std::int64_t last = lastExam();
     commandAction(Command::DeleteExamination)->setEnabled(last >= 1);
-    commandAction(Command::PreviousExamination)->setEnabled(currentExam_ > 0);
-    commandAction(Command::NextExamination)->setEnabled(currentExam_ < last);
+    commandAction(Command::PreviousExamination)->setEnabled(m_currentExam > 0);
+    commandAction(Command::NextExamination)->setEnabled(m_currentExam < last);
 }
 
 void LoomworkDocument::windowControllerDidLoadNib(QMainWindow* window)
 {
     Document::windowControllerDidLoadNib(window);
     if (window) {
-        examinationMenu_ = window->menuBar()->addMenu(tr("E&xamination"));
+        m_examinationMenu = window->menuBar()->addMenu(tr("E&xamination"));
         for (Command command : {Command::AddExamination, Command::DeleteExamination}) {
-            examinationMenu_->addAction(commandAction(command));
+            m_examinationMenu->addAction(commandAction(command));
         }
-        examinationMenu_->addSeparator();
+        m_examinationMenu->addSeparator();
         for (Command command : {Command::PreviousExamination, Command::NextExamination, Command::ShowNote,
                                 Command::SortByDate}) {
-            examinationMenu_->addAction(commandAction(command));
+            m_examinationMenu->addAction(commandAction(command));
         }
-        examinationMenu_->addSeparator();
+        m_examinationMenu->addSeparator();
         for (Command command : {Command::Export, Command::ExportBothGraphs}) {
-            examinationMenu_->addAction(commandAction(command));
+            m_examinationMenu->addAction(commandAction(command));
         }
         LoomworkExport::installPrintCommands(this, window, tabView);
     }
     // A document read from a file opens on its latest examination; a new one has no records yet.
     if (!fileName().isEmpty())
-        currentExam_ = lastExam();
+        m_currentExam = lastExam();
 }
 
 void LoomworkDocument::windowWillAppear(QMainWindow* window)
@@ -183,7 +183,7 @@ void LoomworkDocument::windowWillAppear(QMainWindow* window)
         if (field)
             connect(field, &QLineEdit::textEdited, this, [this] { updateChangeCount(ChangeDone); });
     }
-    if (lookUpRequired_ && referenceIDField)
+    if (m_lookUpRequired && referenceIDField)
         referenceIDField->setFocus(Qt::OtherFocusReason);
     updateCommandEnabling();
 }
@@ -216,7 +216,7 @@ void LoomworkDocument::documentWillSave()
 void LoomworkDocument::documentDidRevert()
 {
     Document::documentDidRevert();
-    currentExam_ = lastExam();
+    m_currentExam = lastExam();
     if (window())
         synchronizeFromData();
 }

@@ -92,8 +92,8 @@ private:
     void updateCommandEnabling();
     bool runCommand(Command command);
 
-    std::int64_t currentExam_ = 0;
-    bool lookUpRequired_ = false;
-    QAction* actions_[8] = {};
-    QPointer<QMenu> examinationMenu_;
+    std::int64_t m_currentExam = 0;
+    bool m_lookUpRequired = false;
+    QAction* m_actions[8] = {};
+    QPointer<QMenu> m_examinationMenu;
 };

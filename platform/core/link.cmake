@@ -1,4 +1,4 @@
-# Stand-ins for the viewer link: distributed notifications and the workspace on D-Bus, main-thread
+# What the viewer link needs of the platform: distributed notifications and the workspace on D-Bus, main-thread
 # calls and thread sleeps on an injectable clock, bitmap image reps and the system log.
 target_sources(platform_core PRIVATE
   BitmapImageRep.cpp BitmapImageRep.h

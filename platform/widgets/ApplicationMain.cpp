@@ -56,41 +56,41 @@ const ApplicationDescription& mainBundle()
     return registeredBundle();
 }
 
-ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) : description_(description)
+ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) : m_description(description)
 {
-    if (!description_.organizationName.isEmpty())
-        QCoreApplication::setOrganizationName(description_.organizationName);
-    if (!description_.applicationName.isEmpty())
-        QCoreApplication::setApplicationName(description_.applicationName);
-    if (!description_.applicationDisplayName.isEmpty())
-        QGuiApplication::setApplicationDisplayName(description_.applicationDisplayName);
-    if (!description_.desktopFileName.isEmpty()) {
-        QGuiApplication::setDesktopFileName(description_.desktopFileName);
-        QApplication::setWindowIcon(QIcon::fromTheme(description_.desktopFileName));
+    if (!m_description.organizationName.isEmpty())
+        QCoreApplication::setOrganizationName(m_description.organizationName);
+    if (!m_description.applicationName.isEmpty())
+        QCoreApplication::setApplicationName(m_description.applicationName);
+    if (!m_description.applicationDisplayName.isEmpty())
+        QGuiApplication::setApplicationDisplayName(m_description.applicationDisplayName);
+    if (!m_description.desktopFileName.isEmpty()) {
+        QGuiApplication::setDesktopFileName(m_description.desktopFileName);
+        QApplication::setWindowIcon(QIcon::fromTheme(m_description.desktopFileName));
     }
-    installTranslations(description_.translations);
+    installTranslations(m_description.translations);
 
-    controller_ = std::make_unique<DocumentController>();
-    for (const DocumentType& type : std::as_const(description_.documentTypes))
-        controller_->registerDocumentType(type);
+    m_controller = std::make_unique<DocumentController>();
+    for (const DocumentType& type : std::as_const(m_description.documentTypes))
+        m_controller->registerDocumentType(type);
 }
 
 ApplicationLaunch::~ApplicationLaunch()
 {
     // Documents go before the interface objects that may have created them.
-    controller_.reset();
-    interfaceOwner_.reset();
+    m_controller.reset();
+    m_interfaceOwner.reset();
 }
 
 void ApplicationLaunch::loadMainInterface()
 {
-    interfaceOwner_ = std::make_unique<QObject>();
-    interfaceOwner_->setObjectName(QStringLiteral("MainInterface"));
-    if (!description_.loadMainInterface)
+    m_interfaceOwner = std::make_unique<QObject>();
+    m_interfaceOwner->setObjectName(QStringLiteral("MainInterface"));
+    if (!m_description.loadMainInterface)
         return;
     const QString what =
         QCoreApplication::translate("ApplicationMain", "The application could not start up.");
-    if (!guarded(nullptr, what, [&] { description_.loadMainInterface(interfaceOwner_.get()); }))
+    if (!guarded(nullptr, what, [&] { m_description.loadMainInterface(m_interfaceOwner.get()); }))
         return;
     for (QObject* object : mainInterfaceObjects()) {
         const QMetaObject* meta = object->metaObject();
@@ -106,22 +106,22 @@ void ApplicationLaunch::loadMainInterface()
 void ApplicationLaunch::openStartupDocuments(const QStringList& files)
 {
     for (const QString& file : files)
-        controller_->openDocumentWithContentsOfFile(file);
+        m_controller->openDocumentWithContentsOfFile(file);
     // Without a window the program would run unseen, so a failed open still leaves one document.
-    if (controller_->documents().isEmpty())
-        controller_->newDocument();
+    if (m_controller->documents().isEmpty())
+        m_controller->newDocument();
 }
 
 DocumentController* ApplicationLaunch::documentController() const
 {
-    return controller_.get();
+    return m_controller.get();
 }
 
 QList<QObject*> ApplicationLaunch::mainInterfaceObjects() const
 {
     QList<QObject*> objects;
-    if (interfaceOwner_) {
-        for (QObject* child : interfaceOwner_->children())
+    if (m_interfaceOwner) {
+        for (QObject* child : m_interfaceOwner->children())
             objects.append(child);
     }
     return objects;

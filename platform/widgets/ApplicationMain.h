@@ -49,9 +49,9 @@ public:
     QList<QObject*> mainInterfaceObjects() const;
 
 private:
-    ApplicationDescription description_;
-    std::unique_ptr<QObject> interfaceOwner_;
-    std::unique_ptr<DocumentController> controller_;
+    ApplicationDescription m_description;
+    std::unique_ptr<QObject> m_interfaceOwner;
+    std::unique_ptr<DocumentController> m_controller;
 };
 
 // The application main: creates the QApplication, runs the launch with the registered description and

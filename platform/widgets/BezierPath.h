@@ -5,7 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 
-// A path in view coordinates with Cocoa's stroking defaults, the stand-in for NSBezierPath: line width 1.0,
+// A path in view coordinates with Cocoa's stroking defaults (what NSBezierPath is there): line width 1.0,
 // flat (butt) caps, miter joins with a miter limit of 10, non-zero winding fill. It keeps its elements as
 // they were added (an oval stays an oval) so a recorded drawing can be compared with what was meant.
 // stroke() and fill() paint in the current drawing context's colours; outside a drawing pass they do nothing.

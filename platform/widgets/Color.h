@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-// A colour in device RGB with alpha, the stand-in for a named platform colour. set() makes it the fill and
+// A colour in device RGB with alpha, with the named colours of the platform. set() makes it the fill and
 // stroke colour of the current drawing context; outside a drawing pass it does nothing.
 class Color
 {

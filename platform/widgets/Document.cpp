@@ -10,7 +10,7 @@ Document::Document(QObject* parent) : QObject(parent) {}
 
 Document::~Document()
 {
-    delete window_.data();
+    delete m_window.data();
 }
 
 QString Document::windowNibName() const
@@ -30,40 +30,40 @@ void Document::windowWillAppear(QMainWindow*) {}
 
 QMainWindow* Document::window() const
 {
-    return window_.data();
+    return m_window.data();
 }
 
 DocumentController* Document::controller() const
 {
-    return controller_;
+    return m_controller;
 }
 
 QString Document::fileType() const
 {
-    return fileType_;
+    return m_fileType;
 }
 
 QString Document::fileName() const
 {
-    return fileName_;
+    return m_fileName;
 }
 
 QString Document::displayName() const
 {
-    if (!fileName_.isEmpty())
-        return QFileInfo(fileName_).fileName();
+    if (!m_fileName.isEmpty())
+        return QFileInfo(m_fileName).fileName();
     const QString untitled = QCoreApplication::translate("Document", "Untitled");
-    return untitledNumber_ <= 1 ? untitled : QStringLiteral("%1 %2").arg(untitled).arg(untitledNumber_);
+    return m_untitledNumber <= 1 ? untitled : QStringLiteral("%1 %2").arg(untitled).arg(m_untitledNumber);
 }
 
 bool Document::isDocumentEdited() const
 {
-    return changeCount_ != 0;
+    return m_changeCount != 0;
 }
 
 int Document::changeCount() const
 {
-    return changeCount_;
+    return m_changeCount;
 }
 
 void Document::updateChangeCount(ChangeType change)
@@ -71,51 +71,51 @@ void Document::updateChangeCount(ChangeType change)
     const bool wasEdited = isDocumentEdited();
     switch (change) {
     case ChangeDone:
-        ++changeCount_;
+        ++m_changeCount;
         break;
     case ChangeUndone:
-        --changeCount_;
+        --m_changeCount;
         break;
     case ChangeCleared:
-        changeCount_ = 0;
+        m_changeCount = 0;
         break;
     }
-    if (window_)
-        window_->setWindowModified(isDocumentEdited());
+    if (m_window)
+        m_window->setWindowModified(isDocumentEdited());
     if (wasEdited != isDocumentEdited())
         emit documentEditedChanged(isDocumentEdited());
 }
 
 void Document::updateWindowTitle()
 {
-    if (!window_)
+    if (!m_window)
         return;
     // "[*]" is where Qt shows the edited marker while the window is modified.
-    window_->setWindowTitle(displayName() + QStringLiteral("[*]"));
-    window_->setWindowFilePath(fileName_);
-    window_->setWindowModified(isDocumentEdited());
+    m_window->setWindowTitle(displayName() + QStringLiteral("[*]"));
+    m_window->setWindowFilePath(m_fileName);
+    m_window->setWindowModified(isDocumentEdited());
 }
 
 void Document::saveDocument()
 {
-    if (controller_)
-        controller_->saveDocument(this);
+    if (m_controller)
+        m_controller->saveDocument(this);
 }
 
 void Document::saveDocumentAs()
 {
-    if (controller_)
-        controller_->saveDocumentAs(this);
+    if (m_controller)
+        m_controller->saveDocumentAs(this);
 }
 
 void Document::revertDocumentToSaved()
 {
-    if (controller_)
-        controller_->revertDocumentToSaved(this);
+    if (m_controller)
+        m_controller->revertDocumentToSaved(this);
 }
 
 void Document::close()
 {
-    if (controller_)
-        controller_->closeDocument(this);
+    if (m_controller)
+        m_controller->closeDocument(this);
 }

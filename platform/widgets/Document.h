@@ -41,6 +41,8 @@ public:
     virtual bool loadDataRepresentation(const QByteArray& data, const QString& type) = 0;
 
     // Name of the window's interface (the .ui form's name); informational, the window's object name.
+    // "Nib" in this and windowControllerDidLoadNib keeps the Cocoa document architecture's names, which
+    // the documents' code is written against; the interface itself is a .ui form.
     virtual QString windowNibName() const;
     // Builds the window's contents into the main window: the subclass runs its Ui::setupUi here and
     // assigns its outlets. The base does nothing.
@@ -88,10 +90,10 @@ private:
 
     void updateWindowTitle();
 
-    DocumentController* controller_ = nullptr;
-    QPointer<QMainWindow> window_;
-    QString fileType_;
-    QString fileName_;
-    int untitledNumber_ = 0;
-    int changeCount_ = 0;
+    DocumentController* m_controller = nullptr;
+    QPointer<QMainWindow> m_window;
+    QString m_fileType;
+    QString m_fileName;
+    int m_untitledNumber = 0;
+    int m_changeCount = 0;
 };

@@ -72,7 +72,7 @@ class DocumentWindow : public QMainWindow
 {
 public:
     DocumentWindow(DocumentController* controller, Document* document)
-        : controller_(controller), document_(document)
+        : m_controller(controller), m_document(document)
     {
     }
 
@@ -83,7 +83,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override
     {
-        if (!closeApproved && document_ && controller_ && !controller_->canCloseDocument(document_)) {
+        if (!closeApproved && m_document && m_controller && !m_controller->canCloseDocument(m_document)) {
             event->ignore();
             return;
         }
@@ -94,8 +94,8 @@ protected:
     }
 
 private:
-    QPointer<DocumentController> controller_;
-    QPointer<Document> document_;
+    QPointer<DocumentController> m_controller;
+    QPointer<Document> m_document;
 };
 
 } // namespace
@@ -163,27 +163,27 @@ void DocumentUserInterface::showError(QWidget* parent, const QString& title, con
 // ---------------------------------------------------------------------------------------------------------
 
 DocumentController::DocumentController(QObject* parent)
-    : QObject(parent), ui_(std::make_unique<DocumentUserInterface>())
+    : QObject(parent), m_ui(std::make_unique<DocumentUserInterface>())
 {
     sharedController() = this;
 
-    newAction_ = new QAction(tr("&New"), this);
-    newAction_->setShortcuts(standardShortcuts(QKeySequence::New));
-    connect(newAction_, &QAction::triggered, this, [this] { newDocument(); });
+    m_newAction = new QAction(tr("&New"), this);
+    m_newAction->setShortcuts(standardShortcuts(QKeySequence::New));
+    connect(m_newAction, &QAction::triggered, this, [this] { newDocument(); });
 
-    openAction_ = new QAction(tr("&Open\u2026"), this);
-    openAction_->setShortcuts(standardShortcuts(QKeySequence::Open));
-    connect(openAction_, &QAction::triggered, this, [this] { openDocument(); });
+    m_openAction = new QAction(tr("&Open\u2026"), this);
+    m_openAction->setShortcuts(standardShortcuts(QKeySequence::Open));
+    connect(m_openAction, &QAction::triggered, this, [this] { openDocument(); });
 
-    quitAction_ = new QAction(tr("&Quit"), this);
-    quitAction_->setShortcuts(standardShortcuts(QKeySequence::Quit));
-    quitAction_->setMenuRole(QAction::QuitRole);
-    connect(quitAction_, &QAction::triggered, this, [this] { quit(); });
+    m_quitAction = new QAction(tr("&Quit"), this);
+    m_quitAction->setShortcuts(standardShortcuts(QKeySequence::Quit));
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    connect(m_quitAction, &QAction::triggered, this, [this] { quit(); });
 }
 
 DocumentController::~DocumentController()
 {
-    for (const QPointer<Document>& document : std::as_const(documents_))
+    for (const QPointer<Document>& document : std::as_const(m_documents))
         delete document.data();
 }
 
@@ -194,12 +194,12 @@ DocumentController* DocumentController::sharedDocumentController()
 
 void DocumentController::registerDocumentType(const DocumentType& type)
 {
-    types_.append(type);
+    m_types.append(type);
 }
 
 QList<DocumentType> DocumentController::documentTypes() const
 {
-    return types_;
+    return m_types;
 }
 
 QString DocumentController::fileExtensionOfType(const QString& typeName) const
@@ -216,18 +216,18 @@ QString DocumentController::fileExtensionOfType(const QString& typeName) const
 
 void DocumentController::setUserInterface(std::unique_ptr<DocumentUserInterface> ui)
 {
-    ui_ = ui ? std::move(ui) : std::make_unique<DocumentUserInterface>();
+    m_ui = ui ? std::move(ui) : std::make_unique<DocumentUserInterface>();
 }
 
 DocumentUserInterface& DocumentController::userInterface() const
 {
-    return *ui_;
+    return *m_ui;
 }
 
 QList<Document*> DocumentController::documents() const
 {
     QList<Document*> open;
-    for (const QPointer<Document>& document : documents_) {
+    for (const QPointer<Document>& document : m_documents) {
         if (document)
             open.append(document.data());
     }
@@ -248,27 +248,27 @@ Document* DocumentController::documentForFileName(const QString& path) const
 
 RecentDocuments& DocumentController::recentDocuments()
 {
-    return recent_;
+    return m_recent;
 }
 
 QAction* DocumentController::newAction() const
 {
-    return newAction_;
+    return m_newAction;
 }
 
 QAction* DocumentController::openAction() const
 {
-    return openAction_;
+    return m_openAction;
 }
 
 QAction* DocumentController::quitAction() const
 {
-    return quitAction_;
+    return m_quitAction;
 }
 
 const DocumentType* DocumentController::typeForName(const QString& name) const
 {
-    for (const DocumentType& type : types_) {
+    for (const DocumentType& type : m_types) {
         if (type.name == name)
             return &type;
     }
@@ -278,19 +278,19 @@ const DocumentType* DocumentController::typeForName(const QString& name) const
 const DocumentType* DocumentController::typeForFile(const QString& path) const
 {
     const QString suffix = QFileInfo(path).suffix();
-    for (const DocumentType& type : types_) {
+    for (const DocumentType& type : m_types) {
         const QString extension = fileExtensionOfType(type.name);
         if (!extension.isEmpty() && suffix.compare(extension, Qt::CaseInsensitive) == 0)
             return &type;
     }
     // A file without a known extension is offered to the default type, whose reader decides.
-    return types_.isEmpty() ? nullptr : &types_.first();
+    return m_types.isEmpty() ? nullptr : &m_types.first();
 }
 
 QString DocumentController::openFilter() const
 {
     QStringList filters;
-    for (const DocumentType& type : types_) {
+    for (const DocumentType& type : m_types) {
         const QString extension = fileExtensionOfType(type.name);
         if (!extension.isEmpty())
             filters.append(QStringLiteral("%1 (*.%2)").arg(type.name, extension));
@@ -304,7 +304,7 @@ int DocumentController::nextUntitledNumber() const
     QList<int> used;
     for (Document* document : documents()) {
         if (document->fileName().isEmpty())
-            used.append(document->untitledNumber_);
+            used.append(document->m_untitledNumber);
     }
     int number = 1;
     while (used.contains(number))
@@ -323,8 +323,8 @@ Document* DocumentController::makeDocument(const DocumentType& type)
     if (!document)
         return nullptr;
     document->setParent(this);
-    document->controller_ = this;
-    document->fileType_ = type.name;
+    document->m_controller = this;
+    document->m_fileType = type.name;
     return document;
 }
 
@@ -336,9 +336,9 @@ bool DocumentController::makeWindow(Document* document)
         if (owner)
             removeDocument(owner.data());
     };
-    document->window_ = window;
-    const QString nib = document->windowNibName();
-    window->setObjectName(nib.isEmpty() ? QStringLiteral("DocumentWindow") : nib);
+    document->m_window = window;
+    const QString interfaceName = document->windowNibName();
+    window->setObjectName(interfaceName.isEmpty() ? QStringLiteral("DocumentWindow") : interfaceName);
     installFileMenu(document, window);
 
     const bool built = guarded(
@@ -360,8 +360,8 @@ bool DocumentController::makeWindow(Document* document)
 void DocumentController::installFileMenu(Document* document, QMainWindow* window)
 {
     QMenu* file = window->menuBar()->addMenu(tr("&File"));
-    file->addAction(newAction_);
-    file->addAction(openAction_);
+    file->addAction(m_newAction);
+    file->addAction(m_openAction);
     QMenu* recent = file->addMenu(tr("Open &Recent"));
     connect(recent, &QMenu::aboutToShow, recent, [this, recent] { fillRecentMenu(recent); });
     file->addSeparator();
@@ -391,13 +391,13 @@ void DocumentController::installFileMenu(Document* document, QMainWindow* window
     connect(document, &Document::documentEditedChanged, revert, updateRevert);
     connect(document, &Document::fileNameChanged, revert, updateRevert);
     file->addSeparator();
-    file->addAction(quitAction_);
+    file->addAction(m_quitAction);
 }
 
 void DocumentController::fillRecentMenu(QMenu* menu)
 {
     menu->clear();
-    const QStringList files = recent_.fileNames();
+    const QStringList files = m_recent.fileNames();
     for (const QString& path : files) {
         QAction* action = menu->addAction(QFileInfo(path).fileName());
         action->setToolTip(path);
@@ -408,12 +408,12 @@ void DocumentController::fillRecentMenu(QMenu* menu)
         menu->addSeparator();
     QAction* clear = menu->addAction(tr("Clear Menu"));
     clear->setEnabled(!files.isEmpty());
-    connect(clear, &QAction::triggered, this, [this] { recent_.clear(); });
+    connect(clear, &QAction::triggered, this, [this] { m_recent.clear(); });
 }
 
 void DocumentController::removeDocument(Document* document)
 {
-    if (!documents_.removeAll(document))
+    if (!m_documents.removeAll(document))
         return;
     emit documentRemoved(document);
     document->deleteLater();
@@ -421,15 +421,15 @@ void DocumentController::removeDocument(Document* document)
 
 Document* DocumentController::newDocument()
 {
-    if (types_.isEmpty())
+    if (m_types.isEmpty())
         return nullptr;
-    Document* document = makeDocument(types_.first());
+    Document* document = makeDocument(m_types.first());
     if (!document)
         return nullptr;
-    document->untitledNumber_ = nextUntitledNumber();
-    documents_.append(document);
+    document->m_untitledNumber = nextUntitledNumber();
+    m_documents.append(document);
     if (!makeWindow(document)) {
-        documents_.removeAll(document);
+        m_documents.removeAll(document);
         delete document;
         return nullptr;
     }
@@ -452,25 +452,25 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     const QString title = tr("The document %1 could not be opened.").arg(quoted(info.fileName()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ui_->showError(nullptr, title, file.errorString());
+        m_ui->showError(nullptr, title, file.errorString());
         return nullptr;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        ui_->showError(nullptr, title, file.errorString());
+        m_ui->showError(nullptr, title, file.errorString());
         return nullptr;
     }
     file.close();
 
     const DocumentType* type = typeForFile(path);
     if (!type) {
-        ui_->showError(nullptr, title, tr("The application has no document type for this file."));
+        m_ui->showError(nullptr, title, tr("The application has no document type for this file."));
         return nullptr;
     }
     Document* document = makeDocument(*type);
     if (!document)
         return nullptr;
-    document->fileName_ = info.canonicalFilePath();
+    document->m_fileName = info.canonicalFilePath();
 
     bool loaded = false;
     QString reason;
@@ -485,17 +485,17 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
         delete document;
         if (reason.isEmpty())
             reason = tr("The file is not a %1, or it is damaged.").arg(type->name);
-        ui_->showError(nullptr, title, reason);
+        m_ui->showError(nullptr, title, reason);
         return nullptr;
     }
 
-    documents_.append(document);
+    m_documents.append(document);
     if (!makeWindow(document)) {
-        documents_.removeAll(document);
+        m_documents.removeAll(document);
         delete document;
         return nullptr;
     }
-    recent_.noteNewRecentDocument(document->fileName());
+    m_recent.noteNewRecentDocument(document->fileName());
     emit documentAdded(document);
     return document;
 }
@@ -503,7 +503,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
 void DocumentController::openDocument()
 {
     QWidget* parent = QApplication::activeWindow();
-    const QStringList files = ui_->chooseFilesToOpen(parent, openFilter());
+    const QStringList files = m_ui->chooseFilesToOpen(parent, openFilter());
     for (const QString& path : files)
         openDocumentWithContentsOfFile(path);
 }
@@ -532,7 +532,7 @@ bool DocumentController::saveDocumentAs(Document* document)
     QString filter = tr("All Files (*)");
     if (!extension.isEmpty())
         filter = QStringLiteral("%1 (*.%2);;%3").arg(document->fileType(), extension, filter);
-    QString path = ui_->chooseSaveFileName(document->window(), suggested, filter);
+    QString path = m_ui->chooseSaveFileName(document->window(), suggested, filter);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty() && !extension.isEmpty())
@@ -549,9 +549,9 @@ bool DocumentController::saveDocumentToFile(Document* document, const QString& p
                               .arg(quoted(document->displayName()), quoted(info.fileName()));
     // Two windows on one file would overwrite each other's saves.
     if (Document* other = documentForFileName(path); other && other != document) {
-        ui_->showError(document->window(), title,
-                       tr("The file is open in another window. Close that window first, "
-                          "or save under another name."));
+        m_ui->showError(document->window(), title,
+                        tr("The file is open in another window. Close that window first, "
+                           "or save under another name."));
         return false;
     }
 
@@ -566,29 +566,29 @@ bool DocumentController::saveDocumentToFile(Document* document, const QString& p
         reason = tr("An unexpected internal error occurred.");
     }
     if (!reason.isEmpty()) {
-        ui_->showError(document->window(), title, reason);
+        m_ui->showError(document->window(), title, reason);
         return false;
     }
 
     // The old file stays untouched until the new content is completely on disk.
     QSaveFile file(info.absoluteFilePath());
     if (!file.open(QIODevice::WriteOnly)) {
-        ui_->showError(document->window(), title, file.errorString());
+        m_ui->showError(document->window(), title, file.errorString());
         return false;
     }
     if (file.write(data) != data.size() || !file.commit()) {
         const QString error = file.errorString();
         file.cancelWriting();
-        ui_->showError(document->window(), title, error);
+        m_ui->showError(document->window(), title, error);
         return false;
     }
 
     const QString saved = QFileInfo(info.absoluteFilePath()).canonicalFilePath();
-    const bool renamed = saved != document->fileName_;
-    document->fileName_ = saved;
+    const bool renamed = saved != document->m_fileName;
+    document->m_fileName = saved;
     document->updateChangeCount(Document::ChangeCleared);
     document->updateWindowTitle();
-    recent_.noteNewRecentDocument(saved);
+    m_recent.noteNewRecentDocument(saved);
     if (renamed)
         emit document->fileNameChanged(saved);
     return true;
@@ -598,18 +598,18 @@ bool DocumentController::revertDocumentToSaved(Document* document)
 {
     if (!document || document->fileName().isEmpty())
         return false;
-    if (!ui_->confirmRevert(document->window(), document->displayName()))
+    if (!m_ui->confirmRevert(document->window(), document->displayName()))
         return false;
 
     const QString title = tr("The document %1 could not be reverted.").arg(quoted(document->displayName()));
     QFile file(document->fileName());
     if (!file.open(QIODevice::ReadOnly)) {
-        ui_->showError(document->window(), title, file.errorString());
+        m_ui->showError(document->window(), title, file.errorString());
         return false;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        ui_->showError(document->window(), title, file.errorString());
+        m_ui->showError(document->window(), title, file.errorString());
         return false;
     }
 
@@ -637,12 +637,12 @@ bool DocumentController::revertDocumentToSaved(Document* document)
         } catch (...) {
         }
         if (scratch && !load(scratch.get())) {
-            ui_->showError(document->window(), title, reason);
+            m_ui->showError(document->window(), title, reason);
             return false;
         }
     }
     if (!load(document)) {
-        ui_->showError(document->window(), title, reason);
+        m_ui->showError(document->window(), title, reason);
         return false;
     }
     document->updateChangeCount(Document::ChangeCleared);
@@ -658,7 +658,7 @@ bool DocumentController::canCloseDocument(Document* document)
         window->raise();
         window->activateWindow();
     }
-    switch (ui_->askToSaveChanges(document->window(), document->displayName())) {
+    switch (m_ui->askToSaveChanges(document->window(), document->displayName())) {
     case DocumentUserInterface::SaveChoice::Save:
         return saveDocument(document);
     case DocumentUserInterface::SaveChoice::DontSave:

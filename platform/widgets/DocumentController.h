@@ -125,11 +125,11 @@ private:
     void removeDocument(Document* document);
     int nextUntitledNumber() const;
 
-    QList<DocumentType> types_;
-    QList<QPointer<Document>> documents_;
-    std::unique_ptr<DocumentUserInterface> ui_;
-    RecentDocuments recent_;
-    QAction* newAction_ = nullptr;
-    QAction* openAction_ = nullptr;
-    QAction* quitAction_ = nullptr;
+    QList<DocumentType> m_types;
+    QList<QPointer<Document>> m_documents;
+    std::unique_ptr<DocumentUserInterface> m_ui;
+    RecentDocuments m_recent;
+    QAction* m_newAction = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_quitAction = nullptr;
 };

@@ -13,7 +13,7 @@
 
 class BezierPath;
 
-// The current drawing context, the stand-in for Cocoa's current graphics context: it exists only while a
+// The current drawing context, what Cocoa's current graphics context is there: it exists only while a
 // drawing pass runs (a DrawingContextScope makes one current) and holds the current fill and stroke
 // colours, which start black. Paths, named colours, text drawing and frameRect() go through it, so the
 // same drawing code can paint (PainterDrawingContext) or be recorded for tests (RecordingDrawingContext).

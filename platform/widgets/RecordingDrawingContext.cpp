@@ -75,26 +75,41 @@ char* toString(const DrawingOperation& operation)
     return qstrdup(operation.description().toUtf8().constData());
 }
 
+// Each kind of operation fills only its own fields; the others keep their defaults.
+DrawingOperation& RecordingDrawingContext::record(DrawingOperation::Kind kind, const Color& color)
+{
+    m_operations.append(DrawingOperation{});
+    DrawingOperation& operation = m_operations.last();
+    operation.kind = kind;
+    operation.color = color;
+    return operation;
+}
+
 void RecordingDrawingContext::strokePath(const BezierPath& path)
 {
-    m_operations.append({.kind = DrawingOperation::Kind::Stroke, .color = strokeColor(), .path = path});
+    DrawingOperation& operation = record(DrawingOperation::Kind::Stroke, strokeColor());
+    operation.path = path;
 }
 
 void RecordingDrawingContext::fillPath(const BezierPath& path)
 {
-    m_operations.append({.kind = DrawingOperation::Kind::Fill, .color = fillColor(), .path = path});
+    DrawingOperation& operation = record(DrawingOperation::Kind::Fill, fillColor());
+    operation.path = path;
 }
 
 void RecordingDrawingContext::drawText(const QString& text, QPointF topLeft, const QFont& font,
                                        const Color& color)
 {
-    m_operations.append(
-        {.kind = DrawingOperation::Kind::Text, .color = color, .text = text, .point = topLeft, .font = font});
+    DrawingOperation& operation = record(DrawingOperation::Kind::Text, color);
+    operation.text = text;
+    operation.point = topLeft;
+    operation.font = font;
 }
 
 void RecordingDrawingContext::frameRect(const QRectF& rect)
 {
-    m_operations.append({.kind = DrawingOperation::Kind::FrameRect, .color = fillColor(), .rect = rect});
+    DrawingOperation& operation = record(DrawingOperation::Kind::FrameRect, fillColor());
+    operation.rect = rect;
 }
 
 QList<DrawingOperation> RecordingDrawingContext::operations(DrawingOperation::Kind kind) const

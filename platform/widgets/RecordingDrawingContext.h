@@ -56,5 +56,7 @@ public:
     QString description() const;
 
 private:
+    DrawingOperation& record(DrawingOperation::Kind kind, const Color& color);
+
     QList<DrawingOperation> m_operations;
 };

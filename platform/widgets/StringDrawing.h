@@ -13,7 +13,7 @@
 class QPainter;
 class QTextLayout;
 
-// The attributes of drawn text (the stand-in for an attribute dictionary): a missing font means the
+// The attributes of drawn text (an attribute dictionary on the Mac): a missing font means the
 // default font (the system UI font, 12 units high), a missing colour means black.
 struct TextAttributes
 {

@@ -168,10 +168,10 @@ private slots:
 private:
     SeriesDocument* openSeries(const QStringList& exams, std::int64_t current);
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<DocumentController> controller_;
-    NoUserInterface* ui_ = nullptr;
-    QStringList failures_;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DocumentController> m_controller;
+    NoUserInterface* m_ui = nullptr;
+    QStringList m_failures;
 };
 
 void TestLoomworkDocument::initTestCase()
@@ -182,40 +182,41 @@ void TestLoomworkDocument::initTestCase()
     UserDefaults::standardUserDefaults().registerDefaults(
         {{QStringLiteral("Series Extension"), QStringLiteral("ser")}});
     setFailureReporter([this](QWidget*, const QString& what, const QString& reason) {
-        failures_ << what + QLatin1Char(' ') + reason;
+        m_failures << what + QLatin1Char(' ') + reason;
     });
 }
 
 void TestLoomworkDocument::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    failures_.clear();
-    controller_ = std::make_unique<DocumentController>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_failures.clear();
+    m_controller = std::make_unique<DocumentController>();
     auto ui = std::make_unique<NoUserInterface>();
-    ui_ = ui.get();
-    controller_->setUserInterface(std::move(ui));
-    controller_->registerDocumentType({QStringLiteral("Series"), QStringLiteral("SeriesDocument"),
-                                       [] { return new SeriesDocument; },
-                                       QStringLiteral("Series Extension")});
+    m_ui = ui.get();
+    m_controller->setUserInterface(std::move(ui));
+    m_controller->registerDocumentType({QStringLiteral("Series"), QStringLiteral("SeriesDocument"),
+                                        [] { return new SeriesDocument; },
+                                        QStringLiteral("Series Extension")});
 }
 
 void TestLoomworkDocument::cleanup()
 {
-    controller_.reset();
+    m_controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(failures_, QStringList());
+    QCOMPARE(m_failures, QStringList());
 }
 
 // A document opened from a file with these examinations, showing the one at `current`.
 SeriesDocument* TestLoomworkDocument::openSeries(const QStringList& exams, std::int64_t current)
 {
-    const QString path = dir_->filePath(QStringLiteral("series%1.ser").arg(controller_->documents().size()));
+    const QString path =
+        m_dir->filePath(QStringLiteral("series%1.ser").arg(m_controller->documents().size()));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return nullptr;
     file.write(exams.join(QLatin1Char(',')).toUtf8());
     file.close();
-    auto* document = static_cast<SeriesDocument*>(controller_->openDocumentWithContentsOfFile(path));
+    auto* document = static_cast<SeriesDocument*>(m_controller->openDocumentWithContentsOfFile(path));
     if (!document)
         return nullptr;
     document->setCurrentExam(current);
@@ -323,7 +324,7 @@ void TestLoomworkDocument::commandEnablingFollowsTheSeries()
 
 void TestLoomworkDocument::onlyExaminationIsNeverDeleted()
 {
-    auto* document = static_cast<SeriesDocument*>(controller_->newDocument());
+    auto* document = static_cast<SeriesDocument*>(m_controller->newDocument());
     QVERIFY(document);
     QVERIFY(!document->commandAction(Command::DeleteExamination)->isEnabled());
     // Called directly, as a button that was not disabled would.
@@ -342,7 +343,7 @@ void TestLoomworkDocument::onlyExaminationIsNeverDeleted()
 
 void TestLoomworkDocument::newDocumentFocusesIdentifier()
 {
-    auto* document = static_cast<SeriesDocument*>(controller_->newDocument());
+    auto* document = static_cast<SeriesDocument*>(m_controller->newDocument());
     QVERIFY(document);
     QVERIFY(document->lookUpRequired());
     QCOMPARE(document->currentExam(), 0);
@@ -356,12 +357,12 @@ void TestLoomworkDocument::newDocumentFocusesIdentifier()
 
 void TestLoomworkDocument::openedDocumentStartsOnItsLastExamination()
 {
-    const QString path = dir_->filePath(QStringLiteral("three.ser"));
+    const QString path = m_dir->filePath(QStringLiteral("three.ser"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("2001,2002,2003");
     file.close();
-    auto* document = static_cast<SeriesDocument*>(controller_->openDocumentWithContentsOfFile(path));
+    auto* document = static_cast<SeriesDocument*>(m_controller->openDocumentWithContentsOfFile(path));
     QVERIFY(document);
     // The subclass's own synchronizeFromData in its window set-up already saw the last examination.
     QCOMPARE(document->log, QStringList{QStringLiteral("fromData 2")});
@@ -376,7 +377,7 @@ void TestLoomworkDocument::savingAndRevertingSynchronise()
     const QString path = document->fileName();
     QTest::keyClicks(document->examDate(), QStringLiteral("9"));
     QVERIFY(document->isDocumentEdited());
-    QVERIFY(controller_->saveDocument(document));
+    QVERIFY(m_controller->saveDocument(document));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("20019,2002"));
@@ -385,7 +386,7 @@ void TestLoomworkDocument::savingAndRevertingSynchronise()
     // Revert shows the file's latest examination again.
     document->commandAction(Command::AddExamination)->trigger();
     QCOMPARE(document->exams.size(), 3);
-    QVERIFY(controller_->revertDocumentToSaved(document));
+    QVERIFY(m_controller->revertDocumentToSaved(document));
     QCOMPARE(document->exams, (QStringList{QStringLiteral("20019"), QStringLiteral("2002")}));
     QCOMPARE(document->currentExam(), 1);
     QCOMPARE(document->examDate()->text(), QStringLiteral("2002"));
@@ -395,7 +396,7 @@ void TestLoomworkDocument::savingAndRevertingSynchronise()
 
 void TestLoomworkDocument::typingInCommonFieldsMarksEdited()
 {
-    auto* document = static_cast<SeriesDocument*>(controller_->newDocument());
+    auto* document = static_cast<SeriesDocument*>(m_controller->newDocument());
     QVERIFY(document);
     document->identifier()->setText(QStringLiteral("shown by the program"));
     QVERIFY(!document->isDocumentEdited());
@@ -406,7 +407,7 @@ void TestLoomworkDocument::typingInCommonFieldsMarksEdited()
 
 void TestLoomworkDocument::commandsAreInTheWindowWithDistinctShortcuts()
 {
-    auto* document = static_cast<SeriesDocument*>(controller_->newDocument());
+    auto* document = static_cast<SeriesDocument*>(m_controller->newDocument());
     QVERIFY(document);
     QList<QAction*> menuActions;
     for (QAction* menu : document->window()->menuBar()->actions()) {
@@ -438,10 +439,10 @@ void TestLoomworkDocument::failingCommandIsReportedAndChangesNothingMore()
     QCOMPARE(document->log, (QStringList{QStringLiteral("toData 0"), QStringLiteral("add")}));
     QCOMPARE(document->exams.size(), 1);
     QVERIFY(!document->isDocumentEdited());
-    QCOMPARE(failures_.size(), 1);
-    QVERIFY2(failures_.first().contains(QStringLiteral("Add Examination")), qPrintable(failures_.first()));
-    QVERIFY2(failures_.first().contains(QStringLiteral("no room")), qPrintable(failures_.first()));
-    failures_.clear();
+    QCOMPARE(m_failures.size(), 1);
+    QVERIFY2(m_failures.first().contains(QStringLiteral("Add Examination")), qPrintable(m_failures.first()));
+    QVERIFY2(m_failures.first().contains(QStringLiteral("no room")), qPrintable(m_failures.first()));
+    m_failures.clear();
 }
 
 void TestLoomworkDocument::toolkitTextsUseTheToolkitContext()

@@ -226,11 +226,11 @@ private:
     TextDocument* newTextDocument();
     TextDocument* savedDocument(const QString& name, const QString& text);
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<DocumentController> controller_;
-    ScriptedUserInterface* ui_ = nullptr;
-    QStringList log_;
-    QStringList failures_;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DocumentController> m_controller;
+    ScriptedUserInterface* m_ui = nullptr;
+    QStringList m_log;
+    QStringList m_failures;
 };
 
 void TestDocumentController::initTestCase()
@@ -241,39 +241,39 @@ void TestDocumentController::initTestCase()
     UserDefaults::standardUserDefaults().registerDefaults(
         {{QStringLiteral("Text Extension"), QStringLiteral("tdoc")}});
     setFailureReporter([this](QWidget*, const QString& what, const QString& reason) {
-        failures_.append(what + QLatin1Char('|') + reason);
+        m_failures.append(what + QLatin1Char('|') + reason);
     });
 }
 
 void TestDocumentController::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    log_.clear();
-    failures_.clear();
-    TextDocument::log = &log_;
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_log.clear();
+    m_failures.clear();
+    TextDocument::log = &m_log;
     TextDocument::failWindowSetUp = false;
-    controller_ = std::make_unique<DocumentController>();
+    m_controller = std::make_unique<DocumentController>();
     auto ui = std::make_unique<ScriptedUserInterface>();
-    ui_ = ui.get();
-    controller_->setUserInterface(std::move(ui));
-    controller_->registerDocumentType(
+    m_ui = ui.get();
+    m_controller->setUserInterface(std::move(ui));
+    m_controller->registerDocumentType(
         DocumentType{QStringLiteral("Text Document"), QStringLiteral("TextDocument"),
                      [] { return new TextDocument; }, QStringLiteral("Text Extension")});
-    controller_->recentDocuments().clear();
+    m_controller->recentDocuments().clear();
 }
 
 void TestDocumentController::cleanup()
 {
-    controller_.reset();
+    m_controller.reset();
     processDeferredDeletes();
     TextDocument::log = nullptr;
-    QCOMPARE(failures_, QStringList());
+    QCOMPARE(m_failures, QStringList());
 }
 
 TextDocument* TestDocumentController::newTextDocument()
 {
-    return static_cast<TextDocument*>(controller_->newDocument());
+    return static_cast<TextDocument*>(m_controller->newDocument());
 }
 
 TextDocument* TestDocumentController::savedDocument(const QString& name, const QString& text)
@@ -282,8 +282,8 @@ TextDocument* TestDocumentController::savedDocument(const QString& name, const Q
     if (!document)
         return nullptr;
     document->type(text);
-    ui_->savePaths = {dir_->filePath(name)};
-    if (!controller_->saveDocument(document))
+    m_ui->savePaths = {m_dir->filePath(name)};
+    if (!m_controller->saveDocument(document))
         return nullptr;
     return document;
 }
@@ -298,10 +298,10 @@ void TestDocumentController::saveAndReopenKeepsContentAndTitle()
     QVERIFY(document->window()->isWindowModified());
 
     // No extension typed: the type's extension from the user default is added.
-    ui_->savePaths = {dir_->filePath(QStringLiteral("Ann"))};
+    m_ui->savePaths = {m_dir->filePath(QStringLiteral("Ann"))};
     QSignalSpy renamed(document, &Document::fileNameChanged);
-    QVERIFY(controller_->saveDocument(document));
-    const QString path = QFileInfo(dir_->filePath(QStringLiteral("Ann.tdoc"))).canonicalFilePath();
+    QVERIFY(m_controller->saveDocument(document));
+    const QString path = QFileInfo(m_dir->filePath(QStringLiteral("Ann.tdoc"))).canonicalFilePath();
     QCOMPARE(document->fileName(), path);
     QCOMPARE(renamed.count(), 1);
     QCOMPARE(readAll(path), header + "cough since May");
@@ -312,22 +312,22 @@ void TestDocumentController::saveAndReopenKeepsContentAndTitle()
 
     // Save again goes to the same file without asking.
     document->type(QStringLiteral("better in June"));
-    QVERIFY(controller_->saveDocument(document));
-    QVERIFY(ui_->savePaths.isEmpty());
+    QVERIFY(m_controller->saveDocument(document));
+    QVERIFY(m_ui->savePaths.isEmpty());
     QCOMPARE(readAll(path), header + "better in June");
 
-    QVERIFY(controller_->closeDocument(document));
+    QVERIFY(m_controller->closeDocument(document));
     processDeferredDeletes();
-    QVERIFY(controller_->documents().isEmpty());
+    QVERIFY(m_controller->documents().isEmpty());
 
-    auto* reopened = static_cast<TextDocument*>(controller_->openDocumentWithContentsOfFile(path));
+    auto* reopened = static_cast<TextDocument*>(m_controller->openDocumentWithContentsOfFile(path));
     QVERIFY(reopened);
     QCOMPARE(reopened->text, QStringLiteral("better in June"));
     QCOMPARE(reopened->field->text(), QStringLiteral("better in June"));
     QCOMPARE(reopened->fileType(), QStringLiteral("Text Document"));
     QVERIFY(!reopened->isDocumentEdited());
     QCOMPARE(reopened->window()->windowTitle(), QStringLiteral("Ann.tdoc[*]"));
-    QCOMPARE(controller_->recentDocuments().fileNames(), QStringList{path});
+    QCOMPARE(m_controller->recentDocuments().fileNames(), QStringList{path});
 }
 
 void TestDocumentController::changeCountDrivesEditedMarker_data()
@@ -369,29 +369,29 @@ void TestDocumentController::untitledDocumentsAreNumbered()
     QCOMPARE(first->displayName(), QStringLiteral("Untitled"));
     QCOMPARE(second->displayName(), QStringLiteral("Untitled 2"));
     QCOMPARE(third->window()->windowTitle(), QStringLiteral("Untitled 3[*]"));
-    QCOMPARE(controller_->documents().size(), 3);
+    QCOMPARE(m_controller->documents().size(), 3);
 
     // A free number is used again; a saved document no longer holds its number.
-    QVERIFY(controller_->closeDocument(second));
+    QVERIFY(m_controller->closeDocument(second));
     processDeferredDeletes();
-    ui_->savePaths = {dir_->filePath(QStringLiteral("first.tdoc"))};
-    QVERIFY(controller_->saveDocument(first));
+    m_ui->savePaths = {m_dir->filePath(QStringLiteral("first.tdoc"))};
+    QVERIFY(m_controller->saveDocument(first));
     QCOMPARE(newTextDocument()->displayName(), QStringLiteral("Untitled"));
     QCOMPARE(newTextDocument()->displayName(), QStringLiteral("Untitled 2"));
 }
 
 void TestDocumentController::openedDocumentLoadsBeforeItsWindow()
 {
-    const QString path = dir_->filePath(QStringLiteral("order.tdoc"));
+    const QString path = m_dir->filePath(QStringLiteral("order.tdoc"));
     writeFile(path, header + "x");
-    QVERIFY(controller_->openDocumentWithContentsOfFile(path));
-    QCOMPARE(log_,
+    QVERIFY(m_controller->openDocumentWithContentsOfFile(path));
+    QCOMPARE(m_log,
              (QStringList{QStringLiteral("load Text Document"), QStringLiteral("loadWindowContents"),
                           QStringLiteral("windowControllerDidLoadNib"), QStringLiteral("windowWillAppear")}));
 
-    log_.clear();
+    m_log.clear();
     QVERIFY(newTextDocument());
-    QCOMPARE(log_,
+    QCOMPARE(m_log,
              (QStringList{QStringLiteral("loadWindowContents"), QStringLiteral("windowControllerDidLoadNib"),
                           QStringLiteral("windowWillAppear")}));
 }
@@ -412,15 +412,15 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
-    const QString folder = dir_->filePath(QStringLiteral("docs"));
+    const QString folder = m_dir->filePath(QStringLiteral("docs"));
     QVERIFY(QDir().mkpath(folder));
-    QFile::setPermissions(dir_->path(),
-                          QFile::permissions(dir_->path()) | QFile::ExeOther | QFile::ReadOther);
-    ui_->savePaths = {folder + QStringLiteral("/Ann.tdoc")};
+    QFile::setPermissions(m_dir->path(),
+                          QFile::permissions(m_dir->path()) | QFile::ExeOther | QFile::ReadOther);
+    m_ui->savePaths = {folder + QStringLiteral("/Ann.tdoc")};
     TextDocument* document = newTextDocument();
     QVERIFY(document);
     document->type(QStringLiteral("old"));
-    QVERIFY(controller_->saveDocument(document));
+    QVERIFY(m_controller->saveDocument(document));
     const QString path = document->fileName();
     const QByteArray old = readAll(path);
     document->type(QString(200000, QLatin1Char('n')));
@@ -433,7 +433,7 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
         const bool root = geteuid() == 0;
         if (root)
             setfsuid(65534);
-        saved = controller_->saveDocument(document);
+        saved = m_controller->saveDocument(document);
         if (root)
             setfsuid(0);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -445,12 +445,12 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
         rlimit limited = previous;
         limited.rlim_cur = 4096;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        saved = controller_->saveDocument(document);
+        saved = m_controller->saveDocument(document);
         setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, oldHandler);
     } else {
         document->throwOnSave = true;
-        saved = controller_->saveDocument(document);
+        saved = m_controller->saveDocument(document);
     }
 
     QVERIFY(!saved);
@@ -459,10 +459,10 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
     QVERIFY(document->window()->isWindowModified());
     QCOMPARE(document->fileName(), path);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Ann.tdoc")});
-    QCOMPARE(ui_->errors.size(), 1);
-    QVERIFY2(ui_->errors.first().contains(QStringLiteral("\u201cAnn.tdoc\u201d")),
-             qPrintable(ui_->errors.first()));
-    const QString message = ui_->errors.first().section(QLatin1Char('|'), 1);
+    QCOMPARE(m_ui->errors.size(), 1);
+    QVERIFY2(m_ui->errors.first().contains(QStringLiteral("\u201cAnn.tdoc\u201d")),
+             qPrintable(m_ui->errors.first()));
+    const QString message = m_ui->errors.first().section(QLatin1Char('|'), 1);
     QVERIFY(!message.isEmpty());
     QVERIFY2(message.contains(reason), qPrintable(message));
 }
@@ -473,12 +473,12 @@ void TestDocumentController::saveAsOntoAFileOpenElsewhereIsRefused()
     TextDocument* second = newTextDocument();
     QVERIFY(first && second);
     second->type(QStringLiteral("second"));
-    ui_->savePaths = {first->fileName()};
-    QVERIFY(!controller_->saveDocument(second));
+    m_ui->savePaths = {first->fileName()};
+    QVERIFY(!m_controller->saveDocument(second));
     QCOMPARE(readAll(first->fileName()), header + "first");
     QVERIFY(second->fileName().isEmpty());
     QVERIFY(second->isDocumentEdited());
-    QCOMPARE(ui_->errors.size(), 1);
+    QCOMPARE(m_ui->errors.size(), 1);
 }
 
 void TestDocumentController::refusedFileOpensNoWindow_data()
@@ -498,7 +498,7 @@ void TestDocumentController::refusedFileOpensNoWindow()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
-    const QString path = dir_->filePath(name);
+    const QString path = m_dir->filePath(name);
     if (name == QLatin1String("folder.tdoc"))
         QVERIFY(QDir().mkdir(path));
     else if (name != QLatin1String("missing.tdoc"))
@@ -509,40 +509,40 @@ void TestDocumentController::refusedFileOpensNoWindow()
     other->type(QStringLiteral("unsaved"));
     const int windowsBefore = QApplication::topLevelWidgets().size();
 
-    QVERIFY(!controller_->openDocumentWithContentsOfFile(path));
+    QVERIFY(!m_controller->openDocumentWithContentsOfFile(path));
     processDeferredDeletes();
-    QCOMPARE(controller_->documents(), QList<Document*>{other});
+    QCOMPARE(m_controller->documents(), QList<Document*>{other});
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
     QCOMPARE(other->field->text(), QStringLiteral("unsaved"));
     QVERIFY(other->isDocumentEdited());
-    QCOMPARE(ui_->errors.size(), 1);
-    const QString title = ui_->errors.first().section(QLatin1Char('|'), 0, 0);
-    const QString message = ui_->errors.first().section(QLatin1Char('|'), 1);
+    QCOMPARE(m_ui->errors.size(), 1);
+    const QString title = m_ui->errors.first().section(QLatin1Char('|'), 0, 0);
+    const QString message = m_ui->errors.first().section(QLatin1Char('|'), 1);
     QVERIFY2(title.contains(QStringLiteral("\u201c%1\u201d").arg(name)), qPrintable(title));
     QVERIFY(!message.isEmpty());
     QVERIFY2(message.contains(reason), qPrintable(message));
-    QVERIFY(controller_->recentDocuments().fileNames().isEmpty());
+    QVERIFY(m_controller->recentDocuments().fileNames().isEmpty());
 }
 
 void TestDocumentController::sameFileOpenedTwiceComesToFront()
 {
-    const QString path = dir_->filePath(QStringLiteral("twice.tdoc"));
+    const QString path = m_dir->filePath(QStringLiteral("twice.tdoc"));
     writeFile(path, header + "x");
-    QVERIFY(QFile::link(path, dir_->filePath(QStringLiteral("link.tdoc"))));
-    Document* first = controller_->openDocumentWithContentsOfFile(path);
+    QVERIFY(QFile::link(path, m_dir->filePath(QStringLiteral("link.tdoc"))));
+    Document* first = m_controller->openDocumentWithContentsOfFile(path);
     QVERIFY(first);
     Document* other = newTextDocument();
     QVERIFY(other);
     first->window()->hide();
-    log_.clear();
+    m_log.clear();
 
-    for (const QString& alias : {path, dir_->path() + QStringLiteral("/./twice.tdoc"),
-                                 dir_->filePath(QStringLiteral("link.tdoc"))}) {
-        QCOMPARE(controller_->openDocumentWithContentsOfFile(alias), first);
+    for (const QString& alias : {path, m_dir->path() + QStringLiteral("/./twice.tdoc"),
+                                 m_dir->filePath(QStringLiteral("link.tdoc"))}) {
+        QCOMPARE(m_controller->openDocumentWithContentsOfFile(alias), first);
         QVERIFY(first->window()->isVisible());
     }
-    QCOMPARE(controller_->documents().size(), 2);
-    QVERIFY(!log_.contains(QStringLiteral("load Text Document")));
+    QCOMPARE(m_controller->documents().size(), 2);
+    QVERIFY(!m_log.contains(QStringLiteral("load Text Document")));
 }
 
 void TestDocumentController::closeAsksAboutUnsavedChanges_data()
@@ -568,13 +568,13 @@ void TestDocumentController::closeAsksAboutUnsavedChanges()
     QFETCH(int, answer);
     QFETCH(bool, closed);
     QFETCH(QByteArray, fileAfter);
-    const QString path = dir_->filePath(QStringLiteral("close.tdoc"));
+    const QString path = m_dir->filePath(QStringLiteral("close.tdoc"));
     TextDocument* document = nullptr;
     if (untitled) {
         document = newTextDocument();
         QVERIFY(document);
         writeFile(path, header + "old");
-        ui_->savePaths = {path};
+        m_ui->savePaths = {path};
     } else {
         document = savedDocument(QStringLiteral("close.tdoc"), QStringLiteral("old"));
         QVERIFY(document);
@@ -582,20 +582,20 @@ void TestDocumentController::closeAsksAboutUnsavedChanges()
     if (edited)
         document->type(QStringLiteral("new"));
     if (answer >= 0)
-        ui_->saveAnswers = {DocumentUserInterface::SaveChoice(answer)};
+        m_ui->saveAnswers = {DocumentUserInterface::SaveChoice(answer)};
     QPointer<Document> watch(document);
     QPointer<QMainWindow> window(document->window());
 
     // Through the window's own close (title bar), as the user closes it.
     QCOMPARE(window->close(), closed);
     processDeferredDeletes();
-    QCOMPARE(ui_->askedToSave.size(), edited ? 1 : 0);
+    QCOMPARE(m_ui->askedToSave.size(), edited ? 1 : 0);
     if (edited)
-        QCOMPARE(ui_->askedToSave.first(),
+        QCOMPARE(m_ui->askedToSave.first(),
                  untitled ? QStringLiteral("Untitled") : QStringLiteral("close.tdoc"));
     QCOMPARE(watch.isNull(), closed);
     QCOMPARE(window.isNull(), closed);
-    QCOMPARE(controller_->documents().size(), closed ? 0 : 1);
+    QCOMPARE(m_controller->documents().size(), closed ? 0 : 1);
     QCOMPARE(readAll(path), fileAfter);
 }
 
@@ -628,14 +628,14 @@ void TestDocumentController::quitAsksForEachEditedDocument()
     QVERIFY(clean && b);
     a->type(QStringLiteral("A2"));
     b->type(QStringLiteral("B"));
-    ui_->saveAnswers = answers;
+    m_ui->saveAnswers = answers;
 
-    QCOMPARE(controller_->quit(), quits);
+    QCOMPARE(m_controller->quit(), quits);
     processDeferredDeletes();
-    QCOMPARE(ui_->askedToSave.size(), questions);
-    QVERIFY(!ui_->askedToSave.contains(QStringLiteral("clean.tdoc")));
+    QCOMPARE(m_ui->askedToSave.size(), questions);
+    QVERIFY(!m_ui->askedToSave.contains(QStringLiteral("clean.tdoc")));
     QCOMPARE(readAll(aPath), firstFile);
-    QCOMPARE(controller_->documents().size(), quits ? 0 : 3);
+    QCOMPARE(m_controller->documents().size(), quits ? 0 : 3);
     if (!quits) {
         QVERIFY(b->isDocumentEdited());
         QVERIFY(b->window()->isVisible());
@@ -668,31 +668,31 @@ void TestDocumentController::revertReplacesContentOnlyWhenFileReads()
     writeFile(document->fileName(), fileNow);
     // What the document holds itself, apart from what its window shows.
     document->text = QStringLiteral("typed");
-    ui_->revertAnswer = confirm;
+    m_ui->revertAnswer = confirm;
 
-    QCOMPARE(controller_->revertDocumentToSaved(document), !editedAfter);
-    QCOMPARE(ui_->revertQuestions, 1);
+    QCOMPARE(m_controller->revertDocumentToSaved(document), !editedAfter);
+    QCOMPARE(m_ui->revertQuestions, 1);
     QCOMPARE(document->text, textAfter);
     QCOMPARE(document->field->text(), textAfter);
     QCOMPARE(document->isDocumentEdited(), editedAfter);
-    QCOMPARE(ui_->errors.size(), errors);
+    QCOMPARE(m_ui->errors.size(), errors);
     if (errors)
-        QVERIFY(ui_->errors.first().contains(QStringLiteral("\u201crevert.tdoc\u201d")));
+        QVERIFY(m_ui->errors.first().contains(QStringLiteral("\u201crevert.tdoc\u201d")));
 }
 
 void TestDocumentController::failingWindowSetUpIsReportedAndOpensNothing()
 {
-    const QString path = dir_->filePath(QStringLiteral("nib.tdoc"));
+    const QString path = m_dir->filePath(QStringLiteral("interface.tdoc"));
     writeFile(path, header + "x");
     TextDocument::failWindowSetUp = true;
-    QVERIFY(!controller_->openDocumentWithContentsOfFile(path));
-    QVERIFY(!controller_->newDocument());
+    QVERIFY(!m_controller->openDocumentWithContentsOfFile(path));
+    QVERIFY(!m_controller->newDocument());
     processDeferredDeletes();
-    QVERIFY(controller_->documents().isEmpty());
-    QCOMPARE(failures_.size(), 2);
-    QVERIFY2(failures_.first().contains(QStringLiteral("Value==Nil")), qPrintable(failures_.first()));
-    QVERIFY(failures_.first().contains(QStringLiteral("line 12")));
-    failures_.clear();
+    QVERIFY(m_controller->documents().isEmpty());
+    QCOMPARE(m_failures.size(), 2);
+    QVERIFY2(m_failures.first().contains(QStringLiteral("Value==Nil")), qPrintable(m_failures.first()));
+    QVERIFY(m_failures.first().contains(QStringLiteral("line 12")));
+    m_failures.clear();
 }
 
 void TestDocumentController::guardedReportsExceptions()
@@ -705,18 +705,18 @@ void TestDocumentController::guardedReportsExceptions()
     }));
     QVERIFY(!guarded(nullptr, QStringLiteral("Drawing"), [&] { throw 42; }));
     QCOMPARE(ran, 2);
-    QCOMPARE(failures_.size(), 2);
-    QCOMPARE(failures_.at(0), QStringLiteral("Sorting|index 7 is past the end"));
-    QVERIFY(failures_.at(1).startsWith(QStringLiteral("Drawing|")));
-    failures_.clear();
+    QCOMPARE(m_failures.size(), 2);
+    QCOMPARE(m_failures.at(0), QStringLiteral("Sorting|index 7 is past the end"));
+    QVERIFY(m_failures.at(1).startsWith(QStringLiteral("Drawing|")));
+    m_failures.clear();
 }
 
 void TestDocumentController::recentDocumentsListExistingFilesNewestFirst()
 {
-    RecentDocuments& recent = controller_->recentDocuments();
+    RecentDocuments& recent = m_controller->recentDocuments();
     QStringList paths;
     for (int i = 0; i < RecentDocuments::maximumCount + 2; ++i) {
-        paths.append(QFileInfo(dir_->filePath(QStringLiteral("r%1.tdoc").arg(i))).absoluteFilePath());
+        paths.append(QFileInfo(m_dir->filePath(QStringLiteral("r%1.tdoc").arg(i))).absoluteFilePath());
         writeFile(paths.last(), header);
         recent.noteNewRecentDocument(paths.last());
     }
@@ -765,9 +765,9 @@ void TestDocumentController::fileMenuOffersTheCommandsAndRecentFiles()
 {
     TextDocument* document = savedDocument(QStringLiteral("menu.tdoc"), QStringLiteral("m"));
     QVERIFY(document);
-    const QString other = dir_->filePath(QStringLiteral("other.tdoc"));
+    const QString other = m_dir->filePath(QStringLiteral("other.tdoc"));
     writeFile(other, header + "o");
-    controller_->recentDocuments().noteNewRecentDocument(other);
+    m_controller->recentDocuments().noteNewRecentDocument(other);
     QMenu* file = menuTitled(document->window(), QStringLiteral("&File"));
     QVERIFY(file);
     // Whatever the platform binds, the usual shortcuts work too.
@@ -793,11 +793,11 @@ void TestDocumentController::fileMenuOffersTheCommandsAndRecentFiles()
     QCOMPARE(texts, (QStringList{QStringLiteral("menu.tdoc"), QStringLiteral("other.tdoc"),
                                  QStringLiteral("--"), QStringLiteral("Clear Menu")}));
     recent->actions().at(1)->trigger();
-    QCOMPARE(controller_->documents().size(), 2);
-    QCOMPARE(controller_->documents().last()->displayName(), QStringLiteral("other.tdoc"));
+    QCOMPARE(m_controller->documents().size(), 2);
+    QCOMPARE(m_controller->documents().last()->displayName(), QStringLiteral("other.tdoc"));
 
     recent->actions().last()->trigger();
-    QVERIFY(controller_->recentDocuments().fileNames().isEmpty());
+    QVERIFY(m_controller->recentDocuments().fileNames().isEmpty());
     emit recent->aboutToShow();
     QCOMPARE(recent->actions().size(), 1);
     QVERIFY(!recent->actions().first()->isEnabled());
@@ -805,35 +805,35 @@ void TestDocumentController::fileMenuOffersTheCommandsAndRecentFiles()
 
 void TestDocumentController::dialogsFollowTheExtensionDefault()
 {
-    const QString path = dir_->filePath(QStringLiteral("picked.tdoc"));
+    const QString path = m_dir->filePath(QStringLiteral("picked.tdoc"));
     writeFile(path, header + "p");
-    ui_->openPaths = {path};
-    controller_->openDocument();
-    QCOMPARE(controller_->documents().size(), 1);
-    QVERIFY(ui_->filters.last().startsWith(QStringLiteral("Text Document (*.tdoc)")));
+    m_ui->openPaths = {path};
+    m_controller->openDocument();
+    QCOMPARE(m_controller->documents().size(), 1);
+    QVERIFY(m_ui->filters.last().startsWith(QStringLiteral("Text Document (*.tdoc)")));
 
     // A value the user stored wins over the registered one, in the dialogs and in the name Save adds.
     UserDefaults::standardUserDefaults().setObject(QStringLiteral(".mine"), QStringLiteral("Text Extension"));
     TextDocument* document = newTextDocument();
     QVERIFY(document);
-    ui_->savePaths = {dir_->filePath(QStringLiteral("Bob"))};
-    const bool saved = controller_->saveDocument(document);
+    m_ui->savePaths = {m_dir->filePath(QStringLiteral("Bob"))};
+    const bool saved = m_controller->saveDocument(document);
     UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("Text Extension"));
     QVERIFY(saved);
-    QVERIFY2(ui_->filters.last().startsWith(QStringLiteral("Text Document (*.mine)")),
-             qPrintable(ui_->filters.last()));
-    QVERIFY2(ui_->suggestedPaths.last().endsWith(QStringLiteral("/Untitled.mine")),
-             qPrintable(ui_->suggestedPaths.last()));
+    QVERIFY2(m_ui->filters.last().startsWith(QStringLiteral("Text Document (*.mine)")),
+             qPrintable(m_ui->filters.last()));
+    QVERIFY2(m_ui->suggestedPaths.last().endsWith(QStringLiteral("/Untitled.mine")),
+             qPrintable(m_ui->suggestedPaths.last()));
     QCOMPARE(QFileInfo(document->fileName()).fileName(), QStringLiteral("Bob.mine"));
 }
 
 void TestDocumentController::startUpOpensNamedFilesOrOneNewDocument()
 {
-    const QString good = dir_->filePath(QStringLiteral("good.tdoc"));
+    const QString good = m_dir->filePath(QStringLiteral("good.tdoc"));
     writeFile(good, header + "g");
-    const QString bad = dir_->filePath(QStringLiteral("bad.tdoc"));
+    const QString bad = m_dir->filePath(QStringLiteral("bad.tdoc"));
     writeFile(bad, "junk");
-    controller_.reset();
+    m_controller.reset();
     processDeferredDeletes();
 
     struct Case
@@ -867,7 +867,7 @@ void TestDocumentController::startUpOpensNamedFilesOrOneNewDocument()
 
 void TestDocumentController::failingMainInterfaceIsReportedAndStartUpGoesOn()
 {
-    controller_.reset();
+    m_controller.reset();
     ApplicationDescription description;
     description.documentTypes = {DocumentType{QStringLiteral("Text Document"), QStringLiteral("TextDocument"),
                                               [] { return new TextDocument; },
@@ -884,10 +884,10 @@ void TestDocumentController::failingMainInterfaceIsReportedAndStartUpGoesOn()
     QCOMPARE(launch.mainInterfaceObjects().size(), 3);
     // Each object is woken once, the failing one included, and the failure does not stop the others.
     QCOMPARE(InterfaceObject::awoken, 2);
-    QCOMPARE(failures_.size(), 1);
-    QVERIFY2(failures_.first().contains(QStringLiteral("the interface is incomplete")),
-             qPrintable(failures_.first()));
-    failures_.clear();
+    QCOMPARE(m_failures.size(), 1);
+    QVERIFY2(m_failures.first().contains(QStringLiteral("the interface is incomplete")),
+             qPrintable(m_failures.first()));
+    m_failures.clear();
     launch.openStartupDocuments({});
     QCOMPARE(launch.documentController()->documents().size(), 1);
 }
