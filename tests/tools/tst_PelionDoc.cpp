@@ -1,3 +1,5 @@
+#include "../support/FullFileSystem.h"
+
 #include <QtTest>
 
 namespace {
@@ -92,6 +94,7 @@ private slots:
     void fromJsonRefusesBadInput();
     void usageErrors_data();
     void usageErrors();
+    void fromJsonOntoAFullDiskKeepsTheOldFile();
 
 private:
     QTemporaryDir m_dir;
@@ -414,6 +417,26 @@ void tst_PelionDoc::usageErrors()
     const Run r = pelionDoc(arguments);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY((exitCode == 0 ? r.out : r.err).contains("usage: pelion-doc"));
+}
+
+void tst_PelionDoc::fromJsonOntoAFullDiskKeepsTheOldFile()
+{
+    FullFileSystem disk(256 * 1024);
+    PELION_REQUIRE_FILE_SYSTEM(disk);
+    const QString in = m_dir.filePath(QStringLiteral("full.json"));
+    const QString out = disk.filePath(QStringLiteral("doc.pelion"));
+    writeFile(in, kVectorJson);
+    const QByteArray old = readFile(fixture("patient-v1.typedstream"));
+    writeFile(out, old);
+    QVERIFY(disk.fill());
+
+    const Run r = pelionDoc({QStringLiteral("from-json"), in, out});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err),
+             QStringLiteral("pelion-doc: %1: cannot write: No space left on device\n").arg(out));
+    QCOMPARE(readFile(out), old);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("doc.pelion"), QStringLiteral("filler")}));
 }
 
 QTEST_GUILESS_MAIN(tst_PelionDoc)

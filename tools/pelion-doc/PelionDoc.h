@@ -44,7 +44,8 @@ struct FileError
 QByteArray readWholeFile(const QString& path);
 // The patient of a document file, nullptr for a document whose root is nil; throws FileError.
 std::shared_ptr<PatientRecord> readDocument(const QString& path);
-// Replaces `path` with `data` atomically (QSaveFile); throws FileError.
+// Replaces `path` with `data` atomically (SafeFileWriter): the old file stays whole when the new one
+// cannot be written; throws FileError with the system's reason.
 void writeWholeFile(const QString& path, const QByteArray& data);
 // Writes to standard output; throws FileError naming "standard output" when that fails.
 void writeStandardOutput(const QByteArray& data);

@@ -1,8 +1,8 @@
 #include "model/PatientRecordArchive.h"
+#include "platform/core/SafeFileWriter.h"
 #include "tools/pelion-doc/PelionDoc.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace pelion_doc {
@@ -39,11 +39,9 @@ std::shared_ptr<PatientRecord> readDocument(const QString& path)
 
 void writeWholeFile(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError{path, QStringLiteral("cannot write: %1").arg(file.errorString())};
-    if (file.write(data) != data.size() || !file.commit())
-        throw FileError{path, QStringLiteral("cannot write: %1").arg(file.errorString())};
+    QString error;
+    if (!SafeFileWriter::writeFile(path, data, &error))
+        throw FileError{path, QStringLiteral("cannot write: %1").arg(error)};
 }
 
 void writeStandardOutput(const QByteArray& data)
