@@ -38,6 +38,10 @@ public:
 // PDF page and a PNG image, or on a printer. Everything is painted by the views' own drawing code
 // (LoomworkPrintable), never grabbed from the screen. File names made from typed text are made safe so
 // that an export never writes outside its folder and never replaces a file without asking.
+// The parts: LoomworkExportFileNames.cpp (file-name rules, folders), LoomworkExportRendering.cpp (the page's
+// picture, PDF and PNG, page layout, printing a picture), LoomworkExportCommands.cpp (export and print of
+// the selected page), LoomworkExportMenus.cpp (the print commands in the File menu) and
+// LoomworkExportDialogs.cpp (the questions put to the user).
 namespace LoomworkExport {
 
 // What a page shows: its printable views, placed as they stand on the page, with the picture's origin at

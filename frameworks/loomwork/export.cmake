@@ -1,5 +1,10 @@
 # The toolkit's export and printing of a document window's selected graph page.
 target_sources(loomwork PRIVATE
   LoomworkDocumentExport.cpp
-  LoomworkExport.cpp LoomworkExport.h
+  LoomworkExport.h LoomworkExportSupport.h
+  LoomworkExportCommands.cpp
+  LoomworkExportDialogs.cpp
+  LoomworkExportFileNames.cpp
+  LoomworkExportMenus.cpp
+  LoomworkExportRendering.cpp
   LoomworkPrintable.h)

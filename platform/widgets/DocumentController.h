@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/DocumentType.h"
+#include "platform/widgets/DocumentUserInterface.h"
 #include "platform/widgets/RecentDocuments.h"
 
 #include <QList>
@@ -7,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 class Document;
@@ -16,44 +17,13 @@ class QMainWindow;
 class QMenu;
 class QWidget;
 
-// A document type of the application: its name, the class of its documents and the factory that makes
-// one. The file extension is read from the user default named by extensionDefaultsKey each time it is
-// needed, so a value the user stored wins over the registered one.
-struct DocumentType
-{
-    QString name;
-    QString className;
-    std::function<Document*()> factory;
-    QString extensionDefaultsKey = QStringLiteral("DataFile Extension");
-};
-
-// The questions and dialogs of the document machinery. The controller asks through this interface so
-// that tests can answer in place of the user; the default shows QMessageBox and QFileDialog.
-class DocumentUserInterface
-{
-public:
-    enum class SaveChoice
-    {
-        Save,
-        DontSave,
-        Cancel
-    };
-
-    virtual ~DocumentUserInterface();
-    // "Do you want to save the changes ..." for one document.
-    virtual SaveChoice askToSaveChanges(QWidget* parent, const QString& displayName);
-    virtual bool confirmRevert(QWidget* parent, const QString& displayName);
-    // Empty list when cancelled. filter is a QFileDialog name filter.
-    virtual QStringList chooseFilesToOpen(QWidget* parent, const QString& filter);
-    // Empty when cancelled.
-    virtual QString chooseSaveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter);
-    virtual void showError(QWidget* parent, const QString& title, const QString& message);
-};
-
 // Runs the document architecture: creates documents through their types' factories, owns the open
 // documents, builds and shows their windows, and carries out New, Open, Open Recent, Save, Save As,
 // Revert, Close and Quit. Saving is atomic; failed opens leave every document as it was. One controller
 // exists per application (sharedDocumentController), created by ApplicationMain or by a test.
+// Its parts are in files of their own: DocumentTypeRegistry.cpp (types, extensions, the factory),
+// DocumentMenus.cpp (the application's actions, the File menu, Open Recent), DocumentFileCommands.cpp
+// (new, open, save, revert, close, quit) and DocumentUserInterface.cpp (the prompts and dialogs).
 class DocumentController : public QObject
 {
     Q_OBJECT
@@ -120,6 +90,7 @@ private:
     QString openFilter() const;
     Document* makeDocument(const DocumentType& type);
     bool makeWindow(Document* document);
+    void createApplicationActions();
     void installFileMenu(Document* document, QMainWindow* window);
     void fillRecentMenu(QMenu* menu);
     void removeDocument(Document* document);

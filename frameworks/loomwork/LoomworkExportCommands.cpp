@@ -1,0 +1,135 @@
+#include "frameworks/loomwork/LoomworkExport.h"
+#include "frameworks/loomwork/LoomworkExportSupport.h"
+#include "platform/widgets/Guarded.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTabWidget>
+
+using namespace LoomworkExport::detail;
+
+namespace {
+
+// One printer per process, so that the choices made in the print dialog carry over to the next print.
+QPrinter& sharedPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+QString stemOfChosenFile(const QString& fileName)
+{
+    for (const QLatin1StringView suffix : {QLatin1StringView(".pdf"), QLatin1StringView(".png")}) {
+        if (fileName.endsWith(suffix, Qt::CaseInsensitive))
+            return fileName.chopped(suffix.size());
+    }
+    return fileName;
+}
+
+struct Selection
+{
+    QWidget* page = nullptr;
+    QString label;
+};
+
+Selection selectedPage(QTabWidget* tabView)
+{
+    Selection selection;
+    if (!tabView || tabView->currentIndex() < 0)
+        return selection;
+    selection.page = tabView->currentWidget();
+    selection.label = withoutMnemonic(tabView->tabText(tabView->currentIndex()));
+    return selection;
+}
+
+} // namespace
+
+void LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& identifier,
+                                        const QString& documentFileName, bool interactive)
+{
+    const QString what = tr("The graph could not be exported.");
+    guarded(parent, what, [&] {
+        const Selection selection = selectedPage(tabView);
+        const Picture picture = pictureOfPage(selection.page);
+        if (picture.isEmpty()) {
+            reportFailure(parent, what, tr("The window shows no graph to export."));
+            return;
+        }
+        const QString baseName = exportBaseName(identifier, selection.label);
+        const QString folder = defaultExportFolder(documentFileName);
+        QString name = unusedBaseName(folder, baseName);
+        QString pdfPath;
+        QString pngPath;
+        if (interactive) {
+            if (name.isEmpty())
+                name = baseName;
+            const QString chosen = userInterface().chooseExportFileName(
+                parent, QDir(folder).filePath(name + QStringLiteral(".pdf")));
+            if (chosen.isEmpty())
+                return;
+            const QFileInfo info(chosen);
+            QString stem =
+                safeFileNameComponent(stemOfChosenFile(info.fileName()), kIdentifierBytes + kLabelBytes);
+            if (stem.isEmpty())
+                stem = name;
+            name = stem;
+            pdfPath = info.dir().filePath(stem + QStringLiteral(".pdf"));
+            pngPath = info.dir().filePath(stem + QStringLiteral(".png"));
+            QStringList existing;
+            for (const QString& path : {pdfPath, pngPath}) {
+                if (pathIsTaken(path))
+                    existing << QFileInfo(path).fileName();
+            }
+            if (!existing.isEmpty() && !userInterface().confirmReplace(parent, existing))
+                return;
+        } else {
+            if (!QDir().mkpath(folder)) {
+                reportFailure(
+                    parent, what,
+                    tr("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(folder)));
+                return;
+            }
+            if (name.isEmpty()) {
+                reportFailure(parent, what,
+                              tr("The folder “%1” holds too many exports named “%2”.")
+                                  .arg(QDir::toNativeSeparators(folder), baseName));
+                return;
+            }
+            pdfPath = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+            pngPath = QDir(folder).filePath(name + QStringLiteral(".png"));
+        }
+        QString error;
+        if (!writeExport(picture, pdfPath, pngPath, name, &error))
+            reportFailure(parent, what, error);
+    });
+}
+
+void LoomworkExport::printSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& documentName,
+                                       bool preview)
+{
+    const QString what = tr("The graph could not be printed.");
+    guarded(parent, what, [&] {
+        const Selection selection = selectedPage(tabView);
+        const Picture picture = pictureOfPage(selection.page);
+        if (picture.isEmpty()) {
+            reportFailure(parent, what, tr("The window shows no graph to print."));
+            return;
+        }
+        QPrinter& printer = sharedPrinter();
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setDocName(selection.label.isEmpty()
+                               ? documentName
+                               : QStringLiteral("%1 %2").arg(documentName, selection.label));
+        auto paint = [&](QPrinter& target) {
+            QString error;
+            if (!printPicture(target, picture, &error))
+                reportFailure(parent, what, error);
+        };
+        if (preview) {
+            userInterface().runPrintPreview(parent, printer, paint);
+        } else if (userInterface().runPrintDialog(parent, printer)) {
+            paint(printer);
+        }
+    });
+}

@@ -1,0 +1,65 @@
+#include "frameworks/loomwork/LoomworkDocument.h"
+#include "frameworks/loomwork/LoomworkExport.h"
+#include "frameworks/loomwork/LoomworkExportSupport.h"
+#include "platform/widgets/Guarded.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabWidget>
+
+using namespace LoomworkExport::detail;
+
+void LoomworkExport::installPrintCommands(LoomworkDocument* document, QMainWindow* window,
+                                          QTabWidget* tabView)
+{
+    if (!document || !window)
+        return;
+    QPointer<LoomworkDocument> target(document);
+    QPointer<QTabWidget> tabs(tabView);
+    auto makeAction = [&](const QString& text, const QString& objectName, bool preview) {
+        auto* action = new QAction(text, window);
+        action->setObjectName(objectName);
+        QObject::connect(action, &QAction::triggered, window, [target, tabs, window, preview] {
+            if (!target)
+                return;
+            guarded(window, tr("The graph could not be printed."), [&] {
+                target->synchronizeToData();
+                printSelectedPage(window, tabs, target->displayName(), preview);
+                target->synchronizeFromData();
+            });
+        });
+        return action;
+    };
+    QAction* printPreview = makeAction(tr("Print Pre&view\u2026"), QStringLiteral("PrintPreview"), true);
+    QAction* print = makeAction(tr("&Print\u2026"), QStringLiteral("Print"), false);
+    print->setShortcut(QKeySequence::Print);
+
+    // Into the File menu, just above its last group (Quit); the window keeps the shortcut either way.
+    const QString fileTitle = withoutMnemonic(QCoreApplication::translate("DocumentController", "&File"));
+    QMenu* fileMenu = nullptr;
+    for (QAction* entry : window->menuBar()->actions()) {
+        if (entry->menu() && withoutMnemonic(entry->text()) == fileTitle) {
+            fileMenu = entry->menu();
+            break;
+        }
+    }
+    if (!fileMenu) {
+        window->addAction(printPreview);
+        window->addAction(print);
+        return;
+    }
+    QAction* before = nullptr;
+    const QList<QAction*> entries = fileMenu->actions();
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        if ((*it)->isSeparator()) {
+            before = *it;
+            break;
+        }
+    }
+    fileMenu->insertSeparator(before);
+    fileMenu->insertAction(before, printPreview);
+    fileMenu->insertAction(before, print);
+}

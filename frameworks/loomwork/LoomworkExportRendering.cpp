@@ -1,0 +1,232 @@
+#include "frameworks/loomwork/LoomworkExport.h"
+#include "frameworks/loomwork/LoomworkExportSupport.h"
+#include "frameworks/loomwork/LoomworkPrintable.h"
+#include "platform/widgets/DrawingContext.h"
+#include "platform/widgets/Guarded.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QWidget>
+#include <exception>
+
+using namespace LoomworkExport::detail;
+
+namespace {
+
+constexpr double kPngScale = 2.0;
+constexpr double kPageMargin = 36.0;
+
+QString describeCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return detail::describeException(e);
+    } catch (...) {
+        return tr("An unexpected internal error occurred.");
+    }
+}
+
+// The picture's drawing with its failure kept instead of thrown through the painter's saved states.
+struct GuardedDraw
+{
+    const LoomworkExport::Picture& picture;
+    std::exception_ptr failure;
+
+    DrawFunction function()
+    {
+        return [this](QPainter& painter, const QSizeF& size) {
+            try {
+                picture.draw(painter, size);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+    }
+    bool failed(QString* error) const
+    {
+        if (!failure)
+            return false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            *error = describeCurrentException();
+        }
+        return true;
+    }
+};
+
+bool renderPdf(const LoomworkExport::Picture& picture, const QString& title, QByteArray* out, QString* error)
+{
+    QBuffer buffer(out);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QCoreApplication::applicationName());
+    writer.setTitle(title);
+    writer.setPageLayout(QPageLayout(LoomworkExport::defaultPageSize(), QPageLayout::Landscape,
+                                     QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin),
+                                     QPageLayout::Point));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        *error = tr("The PDF page could not be started.");
+        return false;
+    }
+    GuardedDraw draw{picture, nullptr};
+    DrawingOutput::drawOnPage(painter, writer.pageLayout(), picture.size, draw.function());
+    const bool ended = painter.end();
+    if (draw.failed(error))
+        return false;
+    if (!ended) {
+        *error = tr("The PDF page could not be finished.");
+        return false;
+    }
+    return true;
+}
+
+bool renderPng(const LoomworkExport::Picture& picture, QByteArray* out, QString* error)
+{
+    GuardedDraw draw{picture, nullptr};
+    const QImage image = DrawingOutput::renderImage(picture.size, draw.function(), kPngScale);
+    if (draw.failed(error))
+        return false;
+    if (image.isNull()) {
+        *error = tr("The picture is too large for an image.");
+        return false;
+    }
+    QBuffer buffer(out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        *error = tr("The image could not be encoded.");
+        return false;
+    }
+    return true;
+}
+
+QString cannotWrite(const QString& path, const QString& reason)
+{
+    return tr("“%1” could not be written: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+} // namespace
+
+LoomworkExport::Picture LoomworkExport::pictureOfPage(QWidget* page)
+{
+    struct Placed
+    {
+        QPointer<QWidget> widget;
+        LoomworkPrintable* printable;
+        QRectF rect;
+    };
+    Picture picture;
+    if (!page)
+        return picture;
+    QList<QWidget*> candidates{page};
+    candidates += page->findChildren<QWidget*>();
+    QList<Placed> placed;
+    QRectF bounds;
+    for (QWidget* widget : candidates) {
+        auto* printable = dynamic_cast<LoomworkPrintable*>(widget);
+        if (!printable || (widget != page && !widget->isVisibleTo(page)) || widget->size().isEmpty())
+            continue;
+        // A printable view inside another draws as part of it, not a second time.
+        bool nested = false;
+        for (QWidget* parent = widget->parentWidget(); parent && !nested; parent = parent->parentWidget()) {
+            nested = dynamic_cast<LoomworkPrintable*>(parent) != nullptr;
+            if (parent == page)
+                break;
+        }
+        if (nested)
+            continue;
+        const QRectF rect(widget == page ? QPointF() : QPointF(widget->mapTo(page, QPoint(0, 0))),
+                          QSizeF(widget->size()));
+        placed.append({widget, printable, rect});
+        bounds = bounds.united(rect);
+    }
+    if (placed.isEmpty())
+        return picture;
+    for (Placed& p : placed)
+        p.rect.translate(-bounds.topLeft());
+    picture.size = bounds.size();
+    picture.draw = [placed](QPainter& painter, const QSizeF&) {
+        for (const Placed& p : placed) {
+            if (!p.widget)
+                continue;
+            painter.save();
+            try {
+                painter.translate(p.rect.topLeft());
+                painter.setClipRect(QRectF(QPointF(0, 0), p.rect.size()), Qt::IntersectClip);
+                // Each view starts from a fresh context, as each view's drawing does on screen.
+                PainterContextGuard guard(painter);
+                p.printable->drawForOutput(painter);
+            } catch (...) {
+                painter.restore();
+                throw;
+            }
+            painter.restore();
+        }
+    };
+    return picture;
+}
+
+QPageSize LoomworkExport::defaultPageSize()
+{
+    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                : QPageSize::A4);
+}
+
+bool LoomworkExport::writeExport(const Picture& picture, const QString& pdfPath, const QString& pngPath,
+                                 const QString& title, QString* error)
+{
+    QString ignored;
+    QString& why = error ? *error : ignored;
+    if (picture.isEmpty()) {
+        why = tr("The page shows nothing to export.");
+        return false;
+    }
+    QByteArray pdf;
+    QByteArray png;
+    if (!renderPdf(picture, title, &pdf, &why) || !renderPng(picture, &png, &why))
+        return false;
+
+    // Both files are complete on disk before either replaces anything.
+    QSaveFile pdfFile(pdfPath);
+    QSaveFile pngFile(pngPath);
+    for (auto [file, bytes] : {std::pair{&pdfFile, &pdf}, std::pair{&pngFile, &png}}) {
+        if (!file->open(QIODevice::WriteOnly) || file->write(*bytes) != bytes->size()) {
+            why = cannotWrite(file->fileName(), file->errorString());
+            pdfFile.cancelWriting();
+            pngFile.cancelWriting();
+            return false;
+        }
+    }
+    if (!pdfFile.commit()) {
+        why = cannotWrite(pdfPath, pdfFile.errorString());
+        pngFile.cancelWriting();
+        return false;
+    }
+    if (!pngFile.commit()) {
+        why = cannotWrite(pngPath, pngFile.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool LoomworkExport::printPicture(QPrinter& printer, const Picture& picture, QString* error)
+{
+    QString ignored;
+    QString& why = error ? *error : ignored;
+    if (picture.isEmpty()) {
+        why = tr("The page shows nothing to print.");
+        return false;
+    }
+    GuardedDraw draw{picture, nullptr};
+    const bool printed = DrawingOutput::print(printer, picture.size, draw.function(), &why);
+    return !draw.failed(&why) && printed;
+}

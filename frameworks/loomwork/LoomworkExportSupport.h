@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+// What the export's own files share (file names, rendering, dialogs, commands, menus); not for other code.
+namespace LoomworkExport::detail {
+
+// Byte budgets of the two parts of an export's file name, well inside every file system's limit.
+constexpr int kIdentifierBytes = 120;
+constexpr int kLabelBytes = 60;
+
+inline QString tr(const char* text)
+{
+    return QCoreApplication::translate("LoomworkExport", text);
+}
+
+// Whether a file or a link (even a dangling one) has this path.
+bool pathIsTaken(const QString& path);
+
+// A tab's label without its mnemonic marks ("&&" stands for a literal "&").
+inline QString withoutMnemonic(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&')) {
+            result += text.at(i);
+        } else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) {
+            result += QLatin1Char('&');
+            ++i;
+        }
+    }
+    return result;
+}
+
+} // namespace LoomworkExport::detail
