@@ -1,9 +1,9 @@
 #pragma once
 
 #include "frameworks/loomwork/LoomworkDocument.h"
+#include "graphs/BRGraphData.h"
 #include "model/BRRecord.h"
 #include "model/PatientRecord.h"
-#include "platform/core/GregorianCalendar.h"
 
 #include <QPointF>
 #include <QString>
@@ -30,8 +30,9 @@ class QWidget;
 // Dates a field still shows exactly as synchronizeFromData wrote them keep their stored moment, so
 // opening, navigating and saving never move a date the user did not touch. A typed date that does not
 // parse leaves the record without that date and is marked in its field until the user changes it or
-// another examination is shown.
-class BRDocument : public LoomworkDocument
+// another examination is shown. The graphs and legends read it through BRGraphData; its arithmetic is
+// BRScoring's.
+class BRDocument : public LoomworkDocument, public BRGraphData
 {
     Q_OBJECT
 
@@ -57,17 +58,15 @@ public:
     void setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& record);
     // Whole Gregorian months from birth to exam date, divided by 12; 0.0 when either date is absent.
     // The index must be inside the list (std::out_of_range otherwise).
-    double ageForIndex(std::int64_t i) const;
+    double ageForIndex(std::int64_t i) const override;
     // 25 minus the five categories, without bounds.
-    std::int64_t scoreForIndex(std::int64_t i) const;
+    std::int64_t scoreForIndex(std::int64_t i) const override;
 
-    // The age and score arithmetic itself, for the window, the graphs and the command-line tools alike:
-    // whole Gregorian months from birth to exam date divided by 12 (0.0 when either date is absent), the
-    // whole years and months left over that the age text shows ({0, 0} likewise), and the total score.
-    static double ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate);
-    static GregorianCalendar::YearsMonths ageYearsAndMonths(const std::optional<Date>& birthDate,
-                                                            const std::optional<Date>& examDate);
-    static std::int64_t totalScore(const BRRecord& record);
+    // What the graphs read (BRGraphData); indexes as for ageForIndex.
+    std::int64_t examinationCount() const override;
+    const BRRecord& recordForIndex(std::int64_t i) const override;
+    std::int64_t currentExamination() const override;
+    bool showsGraphHighlight() const override;
 
     // Window.
     QString windowNibName() const override;
@@ -77,7 +76,7 @@ public:
     void synchronizeToData() override;
     void updateDisplay() override;
     void setXAxisForData();
-    bool showingContributionGraph() const;
+    bool showingContributionGraph() const override;
     void textDidChange();
     void doInfo() override;
 
@@ -86,31 +85,21 @@ public:
     void setCurrentRecordFromClick(QPointF graphPoint) override;
 
     // Summary strings: a localised label and the control's current text.
-    QString patientIDString() const;
-    QString birthDateString() const;
-    QString examDateString() const;
-    QString ageString() const;
-    QString notesString() const;
-    QString airTrappingString() const;
-    QString linearMarkingsString() const;
-    QString nodularCysticString() const;
-    QString largeLesionsString() const;
-    QString generalSeverityString() const;
-    QString totalScoreString() const;
+    QString patientIDString() const override;
+    QString birthDateString() const override;
+    QString examDateString() const override;
+    QString ageString() const override;
+    QString notesString() const override;
+    QString airTrappingString() const override;
+    QString linearMarkingsString() const override;
+    QString nodularCysticString() const override;
+    QString largeLesionsString() const override;
+    QString generalSeverityString() const override;
+    QString totalScoreString() const override;
 
     // Export.
     void doExport(bool flag) override;
     void autoExport() override;
-
-    // The age axis bounds that setXAxisForData sets: the lower from the first examination's age, the
-    // upper from the last one's (nothing when that age is under one year).
-    static double xAxisLowerBound(double firstAge);
-    static std::optional<double> xAxisUpperBound(double lastAge);
-    // The age text: the format's first "%ld" replaced by years, the next by months.
-    static QString ageText(const QString& format, std::int64_t years, std::int64_t months);
-    // Months between an examination at `months` of age and a click at `age` years: the difference cut
-    // toward zero to a 32-bit integer (saturating), then its magnitude.
-    static std::int64_t clickDistance(std::int64_t months, double age);
 
     // The window's parts (owned by the window).
     QComboBox* airTrappingPopUp = nullptr;

@@ -1,5 +1,5 @@
 #include "document/BRDocument.h"
-#include "platform/core/GregorianCalendar.h"
+#include "model/BRScoring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,23 +19,6 @@ void BRDocument::updateArrayOrder()
     setXAxisForData();
 }
 
-std::int64_t BRDocument::clickDistance(std::int64_t months, double age)
-{
-    const double difference = static_cast<double>(months) - 12.0 * age;
-    // Cut toward zero to a 32-bit integer; out of that range (or not a number) it saturates, so the
-    // magnitude is always defined.
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    std::int32_t truncated;
-    if (std::isnan(difference) || difference >= highest)
-        truncated = std::numeric_limits<std::int32_t>::max();
-    else if (difference <= lowest)
-        truncated = std::numeric_limits<std::int32_t>::min();
-    else
-        truncated = static_cast<std::int32_t>(difference);
-    return std::abs(static_cast<std::int64_t>(truncated));
-}
-
 void BRDocument::setCurrentRecordFromClick(QPointF graphPoint)
 {
     const std::optional<Date>& birthDate = m_patientRecord->birthDate();
@@ -52,8 +35,8 @@ void BRDocument::setCurrentRecordFromClick(QPointF graphPoint)
             continue;
         if (firstDated < 0)
             firstDated = i;
-        const std::int64_t months = GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
-        const std::int64_t distance = clickDistance(months, graphPoint.x());
+        const std::int64_t months = BRScoring::ageInMonths(birthDate, examDate);
+        const std::int64_t distance = BRScoring::clickDistance(months, graphPoint.x());
         // Strictly smaller: on equal distances the earlier examination stays.
         if (distance < bestDistance) {
             bestDistance = distance;

@@ -1,5 +1,5 @@
 #include "document/BRDocument.h"
-#include "platform/core/GregorianCalendar.h"
+#include "model/BRScoring.h"
 
 const std::shared_ptr<PatientRecord>& BRDocument::patientRecord() const
 {
@@ -39,50 +39,30 @@ void BRDocument::setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& rec
 double BRDocument::ageForIndex(std::int64_t i) const
 {
     const BRRecordPtr& record = recordAt(i);
-    return ageInYears(m_patientRecord->birthDate(), record->examDate());
+    return BRScoring::ageInYears(m_patientRecord->birthDate(), record->examDate());
 }
 
 std::int64_t BRDocument::scoreForIndex(std::int64_t i) const
 {
-    return totalScore(*recordAt(i));
+    return BRScoring::totalScore(*recordAt(i));
 }
 
-namespace {
-
-// Whole months from birth to exam date, 0 when either is absent. The graphs ask for every examination in
-// every drawing pass: the cheap exact month count, worked out afresh each time so that they always show
-// the stored dates.
-std::int64_t ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+std::int64_t BRDocument::examinationCount() const
 {
-    if (!examDate || !birthDate)
-        return 0;
-    return GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
+    return lastExam() + 1;
 }
 
-} // namespace
-
-double BRDocument::ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+const BRRecord& BRDocument::recordForIndex(std::int64_t i) const
 {
-    return static_cast<double>(ageInMonths(birthDate, examDate)) / 12.0;
+    return *recordAt(i);
 }
 
-GregorianCalendar::YearsMonths BRDocument::ageYearsAndMonths(const std::optional<Date>& birthDate,
-                                                             const std::optional<Date>& examDate)
+std::int64_t BRDocument::currentExamination() const
 {
-    // The same split as GregorianCalendar::yearsAndMonthsBetween, from the same count the graphs use,
-    // without an ICU calendar made for every refresh of the age field.
-    const std::int64_t months = ageInMonths(birthDate, examDate);
-    return {months / 12, months % 12};
+    return currentExam();
 }
 
-std::int64_t BRDocument::totalScore(const BRRecord& record)
+bool BRDocument::showsGraphHighlight() const
 {
-    // Unsigned arithmetic wraps like the platform's word-sized integers do, without undefined overflow.
-    std::uint64_t score = 25;
-    score -= static_cast<std::uint64_t>(record.airTrapping());
-    score -= static_cast<std::uint64_t>(record.linearMarkings());
-    score -= static_cast<std::uint64_t>(record.nodularCystic());
-    score -= static_cast<std::uint64_t>(record.largeLesions());
-    score -= static_cast<std::uint64_t>(record.generalSeverity());
-    return static_cast<std::int64_t>(score);
+    return shouldShowGraphHilite();
 }

@@ -3,6 +3,7 @@
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
 #include "graphs/BRLegendView.h"
+#include "model/BRScoring.h"
 #include "platform/core/AssertionHandler.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/GregorianCalendar.h"
@@ -98,16 +99,6 @@ std::int64_t valueOfSelectedItem(const QComboBox* popUp)
     if (popUp->currentIndex() < 0)
         return 0;
     return integerValueOfText(popUp->currentText());
-}
-
-// Drops the fraction toward zero; ages are far inside the range, the clamp only keeps the conversion
-// defined.
-std::int64_t truncateToInteger(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double bound = 9.0e18;
-    return static_cast<std::int64_t>(std::trunc(std::clamp(value, -bound, bound)));
 }
 
 // Centres the window on its screen; one larger than the screen starts at the screen's top-left corner
@@ -369,8 +360,8 @@ void BRDocument::updateDisplay()
         return;
     const BRRecordPtr record = currentRecord();
     const GregorianCalendar::YearsMonths span =
-        ageYearsAndMonths(m_patientRecord->birthDate(), record->examDate());
-    ageField->setText(ageText(localized("%ldy %ldm"), span.years, span.months));
+        BRScoring::ageYearsAndMonths(m_patientRecord->birthDate(), record->examDate());
+    ageField->setText(BRScoring::ageText(localized("%ldy %ldm"), span.years, span.months));
     totalScoreField->setText(QString::number(scoreForIndex(currentExam())));
     cummulativeGraphView->update();
     componentGraphView->update();
@@ -378,47 +369,12 @@ void BRDocument::updateDisplay()
     componentLegendView->update();
 }
 
-QString BRDocument::ageText(const QString& format, std::int64_t years, std::int64_t months)
-{
-    // Filled by plain replacement, never by a printf-style formatter: a translation is only text.
-    static const QString marker = QStringLiteral("%ld");
-    QString text = format;
-    qsizetype from = 0;
-    for (const std::int64_t value : {years, months}) {
-        const qsizetype at = text.indexOf(marker, from);
-        if (at < 0)
-            break;
-        const QString number = QString::number(value);
-        text.replace(at, marker.size(), number);
-        from = at + number.size();
-    }
-    return text;
-}
-
-double BRDocument::xAxisLowerBound(double firstAge)
-{
-    std::int64_t m = truncateToInteger(firstAge);
-    m -= m % 5;
-    if (m > 0)
-        m -= 5;
-    return static_cast<double>(m);
-}
-
-std::optional<double> BRDocument::xAxisUpperBound(double lastAge)
-{
-    std::int64_t n = truncateToInteger(lastAge);
-    if (n <= 0)
-        return std::nullopt;
-    n = n - n % 5 + 10;
-    return static_cast<double>(n);
-}
-
 void BRDocument::setXAxisForData()
 {
-    const double lower = xAxisLowerBound(ageForIndex(0));
+    const double lower = BRScoring::xAxisLowerBound(ageForIndex(0));
     cummulativeGraphView->setMinX(lower);
     componentGraphView->setMinX(lower);
-    if (const std::optional<double> upper = xAxisUpperBound(ageForIndex(lastExam()))) {
+    if (const std::optional<double> upper = BRScoring::xAxisUpperBound(ageForIndex(lastExam()))) {
         cummulativeGraphView->setMaxX(*upper);
         componentGraphView->setMaxX(*upper);
     }

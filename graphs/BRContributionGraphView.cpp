@@ -1,7 +1,7 @@
 #include "graphs/BRContributionGraphView.h"
 
-#include "document/BRDocument.h"
 #include "frameworks/mintleaf/MLGraphics.h"
+#include "graphs/BRGraphData.h"
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/Color.h"
 
@@ -62,16 +62,15 @@ void BRContributionGraphView::drawGraph()
     const std::int64_t bandWidth = width + kBandExtra;
     BRGraphView::drawGraph();
 
-    const BRDocument* document = owningDocument();
-    if (!document || !document->patientRecord())
+    const BRGraphData* data = graphData();
+    if (!data)
         return;
-    const QList<BRRecordPtr>& records = document->patientRecord()->brRecordsArray();
-    const std::int64_t n = records.size();
+    const std::int64_t n = data->examinationCount();
     for (std::int64_t i = 0; i < n; ++i) {
-        const double age = document->ageForIndex(i);
+        const double age = data->ageForIndex(i);
         if (!(age > 0.0))
             continue;
-        if (i == document->currentExam() && document->shouldShowGraphHilite()) {
+        if (i == data->currentExamination() && data->showsGraphHighlight()) {
             BezierPath band;
             band.setLineWidth(static_cast<double>(bandWidth));
             band.moveToPoint(pointForXY(age, minY()));
@@ -80,7 +79,7 @@ void BRContributionGraphView::drawGraph()
             if (bandWidth > 0)
                 band.stroke();
         }
-        const BRRecord& record = *records.at(i);
+        const BRRecord& record = data->recordForIndex(i);
         // Bottom to top; each segment ends at the running sum of its category and those below it.
         const struct
         {

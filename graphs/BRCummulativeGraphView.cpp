@@ -1,7 +1,7 @@
 #include "graphs/BRCummulativeGraphView.h"
 
-#include "document/BRDocument.h"
 #include "frameworks/mintleaf/MLGraphics.h"
+#include "graphs/BRGraphData.h"
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/Color.h"
 
@@ -24,25 +24,25 @@ void BRCummulativeGraphView::drawGraph()
 {
     BRGraphView::drawGraph();
 
-    const BRDocument* document = owningDocument();
-    if (!document || !document->patientRecord())
+    const BRGraphData* data = graphData();
+    if (!data)
         return;
-    const std::int64_t n = document->patientRecord()->brRecordsArray().size();
+    const std::int64_t n = data->examinationCount();
     BezierPath line;
     line.setLineWidth(1.0);
     bool first = true;
     for (std::int64_t i = 0; i < n; ++i) {
-        const double age = document->ageForIndex(i);
+        const double age = data->ageForIndex(i);
         if (!(age > 0.0))
             continue;
-        const double score = static_cast<double>(document->scoreForIndex(i));
+        const double score = static_cast<double>(data->scoreForIndex(i));
         const QPointF p = pointForXY(age, score);
         if (first)
             line.moveToPoint(p);
         else
             line.lineToPoint(p);
         first = false;
-        if (i == document->currentExam() && document->shouldShowGraphHilite()) {
+        if (i == data->currentExamination() && data->showsGraphHighlight()) {
             const BezierPath disc = BezierPath::bezierPathWithOvalInRect(
                 QRectF(p.x() - kHiliteRadius, p.y() - kHiliteRadius, 2 * kHiliteRadius, 2 * kHiliteRadius));
             MLGraphics::setColorFaintBlue();

@@ -1,6 +1,7 @@
 #include "graphs/BRGraphView.h"
 
-#include "document/BRDocument.h"
+#include "frameworks/loomwork/LoomworkDocument.h"
+#include "graphs/BRGraphData.h"
 
 #include <QCoreApplication>
 
@@ -15,9 +16,9 @@ BRGraphView::BRGraphView(QWidget* parent) : LoomworkGraphView(parent)
 
 BRGraphView::~BRGraphView() = default;
 
-BRDocument* BRGraphView::owningDocument() const
+const BRGraphData* BRGraphView::graphData() const
 {
-    return qobject_cast<BRDocument*>(LoomworkGraphView::owningDocument());
+    return dynamic_cast<const BRGraphData*>(owningDocument());
 }
 
 void BRGraphView::drawForOutput(QPainter& painter)

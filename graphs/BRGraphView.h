@@ -3,12 +3,12 @@
 #include "frameworks/loomwork/LoomworkGraphView.h"
 #include "frameworks/loomwork/LoomworkPrintable.h"
 
-class BRDocument;
+class BRGraphData;
 
 // The common base of the patient's two graphs over age: the x title, the reference caption naming the
 // scoring method, and minor intervals of one year and one score point. The graphs read everything they
-// draw from their document at every drawing pass and keep nothing between passes. Printing and export
-// paint them with the same drawing as the screen.
+// draw from their document, through BRGraphData, at every drawing pass and keep nothing between passes.
+// Printing and export paint them with the same drawing as the screen.
 class BRGraphView : public LoomworkGraphView, public LoomworkPrintable
 {
     Q_OBJECT
@@ -17,8 +17,9 @@ public:
     explicit BRGraphView(QWidget* parent = nullptr);
     ~BRGraphView() override;
 
-    // The patient document whose window holds the view (not owned); nullptr until the window connects it.
-    BRDocument* owningDocument() const;
+    // What the view draws: the owning document (not owned) as BRGraphData; nullptr until the window
+    // connects a document that provides it.
+    const BRGraphData* graphData() const;
 
     void drawForOutput(QPainter& painter) override;
 };

@@ -1,7 +1,8 @@
 #include "graphs/BRLegendView.h"
 
-#include "document/BRDocument.h"
+#include "frameworks/loomwork/LoomworkDocument.h"
 #include "frameworks/mintleaf/MLGraphics.h"
+#include "graphs/BRGraphData.h"
 #include "platform/widgets/Color.h"
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/DrawingPass.h"
@@ -19,7 +20,7 @@ constexpr double kFontSize = 9.0;
 
 struct LegendLine
 {
-    QString (BRDocument::*text)() const;
+    QString (BRGraphData::*text)() const;
     // Set before the line in contribution mode; stays in effect for the lines after it.
     std::optional<Color> contributionColor;
     // Line steps to move down after the line.
@@ -27,17 +28,17 @@ struct LegendLine
 };
 
 const LegendLine kLines[] = {
-    {&BRDocument::patientIDString, std::nullopt, 1},
-    {&BRDocument::birthDateString, std::nullopt, 1},
-    {&BRDocument::examDateString, std::nullopt, 1},
-    {&BRDocument::ageString, std::nullopt, 2},
-    {&BRDocument::airTrappingString, Color::blueColor(), 1},
-    {&BRDocument::linearMarkingsString, Color::orangeColor(), 1},
-    {&BRDocument::nodularCysticString, Color::purpleColor(), 1},
-    {&BRDocument::largeLesionsString, Color::greenColor(), 1},
-    {&BRDocument::generalSeverityString, Color::redColor(), 1},
-    {&BRDocument::totalScoreString, Color::blackColor(), 2},
-    {&BRDocument::notesString, std::nullopt, 0},
+    {&BRGraphData::patientIDString, std::nullopt, 1},
+    {&BRGraphData::birthDateString, std::nullopt, 1},
+    {&BRGraphData::examDateString, std::nullopt, 1},
+    {&BRGraphData::ageString, std::nullopt, 2},
+    {&BRGraphData::airTrappingString, Color::blueColor(), 1},
+    {&BRGraphData::linearMarkingsString, Color::orangeColor(), 1},
+    {&BRGraphData::nodularCysticString, Color::purpleColor(), 1},
+    {&BRGraphData::largeLesionsString, Color::greenColor(), 1},
+    {&BRGraphData::generalSeverityString, Color::redColor(), 1},
+    {&BRGraphData::totalScoreString, Color::blackColor(), 2},
+    {&BRGraphData::notesString, std::nullopt, 0},
 };
 
 } // namespace
@@ -46,12 +47,17 @@ BRLegendView::BRLegendView(QWidget* parent) : QWidget(parent) {}
 
 BRLegendView::~BRLegendView() = default;
 
-BRDocument* BRLegendView::owningDocument() const
+LoomworkDocument* BRLegendView::owningDocument() const
 {
     return m_owningDocument.data();
 }
 
-void BRLegendView::setOwningDocument(BRDocument* document)
+const BRGraphData* BRLegendView::graphData() const
+{
+    return dynamic_cast<const BRGraphData*>(m_owningDocument.data());
+}
+
+void BRLegendView::setOwningDocument(LoomworkDocument* document)
 {
     m_owningDocument = document;
     update();
@@ -59,16 +65,16 @@ void BRLegendView::setOwningDocument(BRDocument* document)
 
 void BRLegendView::drawRect(const QRectF&)
 {
-    if (const BRDocument* document = owningDocument()) {
+    if (const BRGraphData* data = graphData()) {
         // Asked once: the selected tab decides for both legends alike.
-        const bool contribution = document->showingContributionGraph();
+        const bool contribution = data->showingContributionGraph();
         TextAttributes attributes;
         attributes.font = Font::labelFontOfSize(kFontSize);
         QPointF point(kLeft, kTop);
         for (const LegendLine& line : kLines) {
             if (contribution && line.contributionColor)
                 attributes.foregroundColor = *line.contributionColor;
-            drawAtPoint((document->*line.text)(), point, attributes);
+            drawAtPoint((data->*line.text)(), point, attributes);
             point.ry() += line.steps * kLineStep;
         }
     }

@@ -6,8 +6,9 @@
 #include <QRectF>
 #include <QWidget>
 
-class BRDocument;
+class BRGraphData;
 class DrawingContext;
+class LoomworkDocument;
 
 // The panel beside a graph that lists the patient's details and the current examination's scores, as
 // the owning document's summary strings, one line each at fixed places in the 9-unit label font, inside
@@ -21,9 +22,11 @@ public:
     explicit BRLegendView(QWidget* parent = nullptr);
     ~BRLegendView() override;
 
-    BRDocument* owningDocument() const;
-    // Connected once, when the window is built.
-    void setOwningDocument(BRDocument* document);
+    LoomworkDocument* owningDocument() const;
+    // Connected once, when the window is built. The legend draws what the document provides as
+    // BRGraphData (nothing but its frame for a document that does not).
+    void setOwningDocument(LoomworkDocument* document);
+    const BRGraphData* graphData() const;
 
     // The origin is the top-left corner and y grows downward (Qt's own convention).
     bool isFlipped() const { return true; }
@@ -39,5 +42,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<BRDocument> m_owningDocument;
+    QPointer<LoomworkDocument> m_owningDocument;
 };

@@ -1,7 +1,7 @@
 // pelion-doc csv FILE...: the examinations of one or more documents as one CSV table (RFC 4180) for
-// research spreadsheets. Ages and scores come from the document's own arithmetic, so the table shows
-// what the window shows.
-#include "document/BRDocument.h"
+// research spreadsheets. Ages and scores come from BRScoring, the arithmetic the window uses, so the
+// table shows what the window shows.
+#include "model/BRScoring.h"
 #include "tools/pelion-doc/PelionDoc.h"
 
 #include <cmath>
@@ -85,20 +85,20 @@ void appendRows(const PatientRecord& patient, const LocalDays& days, QString* ta
     const QString birthDay = days.isoDay(patient.birthDate());
     for (const BRRecordPtr& record : patient.brRecordsArray()) {
         const GregorianCalendar::YearsMonths span =
-            BRDocument::ageYearsAndMonths(patient.birthDate(), record->examDate());
+            BRScoring::ageYearsAndMonths(patient.birthDate(), record->examDate());
         const QStringList row = {
             identifier,
             birthDay,
             days.isoDay(record->examDate()),
-            QString::number(BRDocument::ageInYears(patient.birthDate(), record->examDate()), 'f', 2),
+            QString::number(BRScoring::ageInYears(patient.birthDate(), record->examDate()), 'f', 2),
             // The untranslated form of the window's age text.
-            BRDocument::ageText(QStringLiteral("%ldy %ldm"), span.years, span.months),
+            BRScoring::ageText(QStringLiteral("%ldy %ldm"), span.years, span.months),
             QString::number(record->airTrapping()),
             QString::number(record->linearMarkings()),
             QString::number(record->nodularCystic()),
             QString::number(record->largeLesions()),
             QString::number(record->generalSeverity()),
-            QString::number(BRDocument::totalScore(*record)),
+            QString::number(BRScoring::totalScore(*record)),
             textCell(record->note()),
         };
         *table += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");

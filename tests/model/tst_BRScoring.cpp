@@ -1,10 +1,10 @@
-// The document's pure rules: the age axis bounds, the age text and the click distance.
-#include "document/BRDocument.h"
+// The examinations' arithmetic: the age axis bounds, the age text and the click distance.
+#include "model/BRScoring.h"
 
 #include <QTest>
 #include <limits>
 
-class tst_BRDocumentArithmetic : public QObject
+class tst_BRScoring : public QObject
 {
     Q_OBJECT
 
@@ -19,7 +19,7 @@ private slots:
     void clickDistance();
 };
 
-void tst_BRDocumentArithmetic::lowerBound_data()
+void tst_BRScoring::lowerBound_data()
 {
     QTest::addColumn<double>("firstAge");
     QTest::addColumn<double>("expected");
@@ -38,14 +38,14 @@ void tst_BRDocumentArithmetic::lowerBound_data()
     QTest::newRow("-10.2") << -10.2 << -10.0;
 }
 
-void tst_BRDocumentArithmetic::lowerBound()
+void tst_BRScoring::lowerBound()
 {
     QFETCH(double, firstAge);
     QFETCH(double, expected);
-    QCOMPARE(BRDocument::xAxisLowerBound(firstAge), expected);
+    QCOMPARE(BRScoring::xAxisLowerBound(firstAge), expected);
 }
 
-void tst_BRDocumentArithmetic::upperBound_data()
+void tst_BRScoring::upperBound_data()
 {
     QTest::addColumn<double>("lastAge");
     QTest::addColumn<bool>("changes");
@@ -60,18 +60,18 @@ void tst_BRDocumentArithmetic::upperBound_data()
     QTest::newRow("negative") << -3.0 << false << 0.0;
 }
 
-void tst_BRDocumentArithmetic::upperBound()
+void tst_BRScoring::upperBound()
 {
     QFETCH(double, lastAge);
     QFETCH(bool, changes);
     QFETCH(double, expected);
-    const std::optional<double> bound = BRDocument::xAxisUpperBound(lastAge);
+    const std::optional<double> bound = BRScoring::xAxisUpperBound(lastAge);
     QCOMPARE(bound.has_value(), changes);
     if (changes)
         QCOMPARE(*bound, expected);
 }
 
-void tst_BRDocumentArithmetic::ageText_data()
+void tst_BRScoring::ageText_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<qint64>("years");
@@ -90,16 +90,16 @@ void tst_BRDocumentArithmetic::ageText_data()
     QTest::newRow("adjacent") << "%ld%ld" << qint64(1) << qint64(2) << "12";
 }
 
-void tst_BRDocumentArithmetic::ageText()
+void tst_BRScoring::ageText()
 {
     QFETCH(QString, format);
     QFETCH(qint64, years);
     QFETCH(qint64, months);
     QFETCH(QString, expected);
-    QCOMPARE(BRDocument::ageText(format, years, months), expected);
+    QCOMPARE(BRScoring::ageText(format, years, months), expected);
 }
 
-void tst_BRDocumentArithmetic::clickDistance_data()
+void tst_BRScoring::clickDistance_data()
 {
     QTest::addColumn<qint64>("months");
     QTest::addColumn<double>("age");
@@ -117,13 +117,13 @@ void tst_BRDocumentArithmetic::clickDistance_data()
     QTest::newRow("far left") << qint64(0) << -1e12 << qint64(std::numeric_limits<std::int32_t>::max());
 }
 
-void tst_BRDocumentArithmetic::clickDistance()
+void tst_BRScoring::clickDistance()
 {
     QFETCH(qint64, months);
     QFETCH(double, age);
     QFETCH(qint64, expected);
-    QCOMPARE(BRDocument::clickDistance(months, age), expected);
+    QCOMPARE(BRScoring::clickDistance(months, age), expected);
 }
 
-QTEST_APPLESS_MAIN(tst_BRDocumentArithmetic)
-#include "tst_BRDocumentArithmetic.moc"
+QTEST_APPLESS_MAIN(tst_BRScoring)
+#include "tst_BRScoring.moc"

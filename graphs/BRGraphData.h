@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/BRRecord.h"
+
+#include <QString>
+#include <cstdint>
+
+// What the graphs and legends read from the patient they show, and all they may read: the examinations'
+// ages, scores and category points by index, which one is current and whether it is highlighted, which
+// graph page the window shows, and the legend's summary strings. Read-only; the graphs ask again at every
+// drawing pass and keep nothing. The patient document implements it; tests may implement it with fixed
+// figures. Indexes run from 0 to examinationCount() - 1.
+class BRGraphData
+{
+public:
+    // Number of examinations (0 while there is no patient).
+    virtual std::int64_t examinationCount() const = 0;
+    // Age in years (whole months / 12) of examination i; 0.0 when a date is absent (not plotted).
+    virtual double ageForIndex(std::int64_t i) const = 0;
+    // Total score of examination i.
+    virtual std::int64_t scoreForIndex(std::int64_t i) const = 0;
+    // Examination i itself, for the points of its five categories.
+    virtual const BRRecord& recordForIndex(std::int64_t i) const = 0;
+    // The current examination's index.
+    virtual std::int64_t currentExamination() const = 0;
+    // Whether the graphs highlight the current examination.
+    virtual bool showsGraphHighlight() const = 0;
+    // Whether the window shows the contribution graph (the legends then colour the category lines).
+    virtual bool showingContributionGraph() const = 0;
+
+    // The legend's lines: a localised label and the window's current text each.
+    virtual QString patientIDString() const = 0;
+    virtual QString birthDateString() const = 0;
+    virtual QString examDateString() const = 0;
+    virtual QString ageString() const = 0;
+    virtual QString notesString() const = 0;
+    virtual QString airTrappingString() const = 0;
+    virtual QString linearMarkingsString() const = 0;
+    virtual QString nodularCysticString() const = 0;
+    virtual QString largeLesionsString() const = 0;
+    virtual QString generalSeverityString() const = 0;
+    virtual QString totalScoreString() const = 0;
+
+protected:
+    ~BRGraphData() = default;
+};

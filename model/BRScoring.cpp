@@ -1,0 +1,106 @@
+#include "model/BRScoring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Drops the fraction toward zero; ages are far inside the range, the clamp only keeps the conversion
+// defined.
+std::int64_t truncateToInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double bound = 9.0e18;
+    return static_cast<std::int64_t>(std::trunc(std::clamp(value, -bound, bound)));
+}
+
+} // namespace
+
+// The graphs ask for every examination in every drawing pass: the cheap exact month count, worked out
+// afresh each time so that they always show the stored dates.
+std::int64_t BRScoring::ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+{
+    if (!examDate || !birthDate)
+        return 0;
+    return GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
+}
+
+double BRScoring::ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+{
+    return static_cast<double>(ageInMonths(birthDate, examDate)) / 12.0;
+}
+
+GregorianCalendar::YearsMonths BRScoring::ageYearsAndMonths(const std::optional<Date>& birthDate,
+                                                            const std::optional<Date>& examDate)
+{
+    // The same split as GregorianCalendar::yearsAndMonthsBetween, from the same count the graphs use,
+    // without an ICU calendar made for every refresh of the age field.
+    const std::int64_t months = ageInMonths(birthDate, examDate);
+    return {months / 12, months % 12};
+}
+
+std::int64_t BRScoring::totalScore(const BRRecord& record)
+{
+    // Unsigned arithmetic wraps like the platform's word-sized integers do, without undefined overflow.
+    std::uint64_t score = 25;
+    score -= static_cast<std::uint64_t>(record.airTrapping());
+    score -= static_cast<std::uint64_t>(record.linearMarkings());
+    score -= static_cast<std::uint64_t>(record.nodularCystic());
+    score -= static_cast<std::uint64_t>(record.largeLesions());
+    score -= static_cast<std::uint64_t>(record.generalSeverity());
+    return static_cast<std::int64_t>(score);
+}
+
+double BRScoring::xAxisLowerBound(double firstAge)
+{
+    std::int64_t m = truncateToInteger(firstAge);
+    m -= m % 5;
+    if (m > 0)
+        m -= 5;
+    return static_cast<double>(m);
+}
+
+std::optional<double> BRScoring::xAxisUpperBound(double lastAge)
+{
+    std::int64_t n = truncateToInteger(lastAge);
+    if (n <= 0)
+        return std::nullopt;
+    n = n - n % 5 + 10;
+    return static_cast<double>(n);
+}
+
+QString BRScoring::ageText(const QString& format, std::int64_t years, std::int64_t months)
+{
+    static const QString marker = QStringLiteral("%ld");
+    QString text = format;
+    qsizetype from = 0;
+    for (const std::int64_t value : {years, months}) {
+        const qsizetype at = text.indexOf(marker, from);
+        if (at < 0)
+            break;
+        const QString number = QString::number(value);
+        text.replace(at, marker.size(), number);
+        from = at + number.size();
+    }
+    return text;
+}
+
+std::int64_t BRScoring::clickDistance(std::int64_t months, double age)
+{
+    const double difference = static_cast<double>(months) - 12.0 * age;
+    // Cut toward zero to a 32-bit integer; out of that range (or not a number) it saturates, so the
+    // magnitude is always defined.
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    std::int32_t truncated;
+    if (std::isnan(difference) || difference >= highest)
+        truncated = std::numeric_limits<std::int32_t>::max();
+    else if (difference <= lowest)
+        truncated = std::numeric_limits<std::int32_t>::min();
+    else
+        truncated = static_cast<std::int32_t>(difference);
+    return std::abs(static_cast<std::int64_t>(truncated));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/BRRecord.h"
+#include "platform/core/Date.h"
+#include "platform/core/GregorianCalendar.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The arithmetic of a patient's examinations, with no window and no document: ages from the birth and exam
+// dates, the total Brasfield score, the age axis bounds of the graphs, the age text and the distance of a
+// click on a graph from an examination. The document, the graphs, the window and the command-line tools
+// all take their figures from here, so every place shows the same numbers. Every function is pure (only
+// its arguments and the local time zone, through the calendar, decide the result) and safe for any
+// input: absent dates, non-finite numbers and word-sized category points that overflow.
+namespace BRScoring {
+
+// Whole Gregorian months from birth to exam date in the local time zone (GregorianCalendar::
+// wholeMonthsBetween); 0 when either date is absent. Negative when the exam date is before the birth.
+std::int64_t ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate);
+
+// ageInMonths divided by 12: the age the graphs plot and the table lists (0.0 when either date is absent).
+double ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate);
+
+// ageInMonths split into whole years and the months left over, as the age text shows them ({0, 0} when
+// either date is absent). Both parts carry the sign of a negative age.
+GregorianCalendar::YearsMonths ageYearsAndMonths(const std::optional<Date>& birthDate,
+                                                 const std::optional<Date>& examDate);
+
+// 25 minus the points of the five categories, without bounds; the subtraction wraps like the Mac's
+// word-sized integers instead of overflowing.
+std::int64_t totalScore(const BRRecord& record);
+
+// The lower bound of the age axis for the first examination's age: the age cut toward zero to whole years,
+// down to a multiple of 5, and 5 lower still when that is above 0.
+double xAxisLowerBound(double firstAge);
+
+// The upper bound of the age axis for the last examination's age: the whole years down to a multiple of 5,
+// plus 10. Nothing (the axis keeps its bound) when the last age is under one year.
+std::optional<double> xAxisUpperBound(double lastAge);
+
+// The age text: the format's first "%ld" replaced by years, the next by months, by plain replacement (a
+// translated format is only text, never a printf format). E.g. ageText("%ldy %ldm", 7, 3) is "7y 3m".
+QString ageText(const QString& format, std::int64_t years, std::int64_t months);
+
+// How far, in months, a click at `age` years on a graph is from an examination at `months` of age: the
+// difference cut toward zero to a 32-bit integer (saturating, NaN counts as the largest), then its
+// magnitude. A click chooses the examination with the smallest distance.
+std::int64_t clickDistance(std::int64_t months, double age);
+
+} // namespace BRScoring
