@@ -1,3 +1,4 @@
+#include "platform/core/SafeFileWriter.h"
 #include "platform/widgets/Document.h"
 #include "platform/widgets/DocumentController.h"
 #include "platform/widgets/DocumentWindow.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <exception>
 #include <memory>
@@ -165,15 +165,10 @@ bool DocumentController::saveDocumentToFile(Document* document, const QString& p
         return false;
     }
 
-    // The old file stays untouched until the new content is completely on disk.
-    QSaveFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_ui->showError(document->window(), title, file.errorString());
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    // The old file stays untouched until the new content is completely on disk; on failure the document
+    // stays edited and the alert says what the system said ("No space left on device").
+    QString error;
+    if (!SafeFileWriter::writeFile(info.absoluteFilePath(), data, &error)) {
         m_ui->showError(document->window(), title, error);
         return false;
     }

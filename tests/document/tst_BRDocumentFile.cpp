@@ -1,8 +1,11 @@
 // The document file through the document machinery: saving, opening, reverting, nil roots, damage.
+#include "../support/FullFileSystem.h"
 #include "DocumentTestSupport.h"
 #include "model/PatientRecordArchive.h"
 #include "platform/core/ArchiveError.h"
 
+#include <QAction>
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace DocumentTestSupport;
@@ -40,6 +43,7 @@ private slots:
     void damagedDataLeavesTheDocumentAsItWas();
     void damagedFileOpensNoWindow();
     void revertShowsTheFileAgain();
+    void saveOntoAFullDiskKeepsTheFileAndTheEdits();
 };
 
 void tst_BRDocumentFile::openAndSaveWritesTheSameBytes()
@@ -241,6 +245,45 @@ void tst_BRDocumentFile::revertShowsTheFileAgain()
     QCOMPARE(document->patientRecord()->brRecordsArray().size(), 1);
     QCOMPARE(field(document, "referenceIDField")->text(), QString());
     QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_BRDocumentFile::saveOntoAFullDiskKeepsTheFileAndTheEdits()
+{
+    FullFileSystem disk(512 * 1024);
+    PELION_REQUIRE_FILE_SYSTEM(disk);
+    const QString path = disk.filePath(QStringLiteral("child.pelion"));
+    QVERIFY(QFile::copy(QFINDTESTDATA("../data/patient-v2.typedstream"), path));
+    const QByteArray original = readFile(path);
+    Fixture fixture;
+    BRDocument* document = fixture.open(path);
+    QVERIFY(document);
+    typeIntoField(field(document, "referenceIDField"), "CF-8");
+    QVERIFY(document->window()->isWindowModified());
+    QVERIFY(disk.fill());
+
+    // File > Save, as Ctrl+S triggers it.
+    QAction* save = nullptr;
+    for (QAction* action : document->window()->findChildren<QAction*>()) {
+        if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_S)))
+            save = action;
+    }
+    QVERIFY(save);
+    save->trigger();
+
+    QCOMPARE(readFile(path), original);
+    QVERIFY(document->isDocumentEdited());
+    QVERIFY(document->window()->isWindowModified());
+    QCOMPARE(fixture.errors.size(), 1);
+    QVERIFY2(fixture.errors.first().endsWith(QStringLiteral(": No space left on device")),
+             qPrintable(fixture.errors.first()));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("child.pelion"), QStringLiteral("filler")}));
+
+    // With room again the same command saves.
+    QVERIFY(disk.empty());
+    save->trigger();
+    QVERIFY(!document->isDocumentEdited());
+    QVERIFY(readFile(path) != original);
 }
 
 QTEST_MAIN(tst_BRDocumentFile)

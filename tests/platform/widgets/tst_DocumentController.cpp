@@ -1,5 +1,6 @@
 // The document machinery with a small text document: New/Open/Save/Save As/Revert/Close/Quit, the change
 // count and the title, atomic saving, refused files, prompts and failure reports.
+#include "../../support/FullFileSystem.h"
 #include "platform/core/AssertionHandler.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/widgets/ApplicationMain.h"
@@ -402,8 +403,10 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("read-only folder") << "read-only"
                                       << "Permission denied";
-    QTest::newRow("disk full") << "size-limit"
-                               << "";
+    QTest::newRow("file size limit") << "size-limit"
+                                     << "File too large";
+    QTest::newRow("disk full") << "full-disk"
+                               << "No space left on device";
     QTest::newRow("content refused") << "throw"
                                      << "the content cannot be written";
 }
@@ -412,7 +415,12 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
-    const QString folder = m_dir->filePath(QStringLiteral("docs"));
+    // A real file system that is full by the time of the second save.
+    FullFileSystem disk(512 * 1024);
+    if (fault == QLatin1String("full-disk"))
+        PELION_REQUIRE_FILE_SYSTEM(disk);
+    const QString folder = fault == QLatin1String("full-disk") ? disk.filePath(QStringLiteral("docs"))
+                                                               : m_dir->filePath(QStringLiteral("docs"));
     QVERIFY(QDir().mkpath(folder));
     QFile::setPermissions(m_dir->path(),
                           QFile::permissions(m_dir->path()) | QFile::ExeOther | QFile::ReadOther);
@@ -448,6 +456,9 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
         saved = m_controller->saveDocument(document);
         setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, oldHandler);
+    } else if (fault == QLatin1String("full-disk")) {
+        QVERIFY(disk.fill());
+        saved = m_controller->saveDocument(document);
     } else {
         document->throwOnSave = true;
         saved = m_controller->saveDocument(document);
@@ -458,7 +469,7 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
     QVERIFY(document->isDocumentEdited());
     QVERIFY(document->window()->isWindowModified());
     QCOMPARE(document->fileName(), path);
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Ann.tdoc")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Ann.tdoc")});
     QCOMPARE(m_ui->errors.size(), 1);
     QVERIFY2(m_ui->errors.first().contains(QStringLiteral("\u201cAnn.tdoc\u201d")),
              qPrintable(m_ui->errors.first()));
