@@ -1,4 +1,5 @@
 #include "document/BRDocument.h"
+#include "frameworks/loomwork/LoomworkExport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -91,6 +92,8 @@ void BRDocument::doExport(bool flag)
 
 void BRDocument::autoExport()
 {
+    // A failure of the second page names the files of the first.
+    LoomworkExport::ExportRecord record;
     tabView->setCurrentIndex(0);
     doExport(false);
     tabView->setCurrentIndex(tabView->count() - 1);

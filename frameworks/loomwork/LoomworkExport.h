@@ -72,19 +72,45 @@ void setExportFolder(const QString& folder);
 // Letter where the locale measures in US units, else A4.
 QPageSize defaultPageSize();
 
-// Writes the picture as a one-page landscape PDF and as a PNG (two pixels per point), each atomically:
-// both are complete before either appears, and a file already there is replaced (callers ask first).
-// False with the reason in *error when a file could not be written; nothing is left half-written.
+// How writeExport names its files: replacing the files at the paths given (callers ask first), or under
+// the first numbered names free for both ("<name> 2.pdf" and "<name> 2.png"), never replacing a file, so
+// that exports running at once into one folder each keep their files.
+enum class Naming
+{
+    Replace,
+    ClaimFreeNames
+};
+// Writes the picture as a one-page landscape PDF and as a PNG (two pixels per point) through
+// SafeFileWriter: both are complete on disk before either appears. False with the reason in *error (the
+// system's, e.g. "No space left on device") when a file could not be written; nothing is left half-written,
+// and a replaced PDF whose PNG then failed is named in the reason. *written gets the paths written.
 bool writeExport(const Picture& picture, const QString& pdfPath, const QString& pngPath, const QString& title,
-                 QString* error);
+                 QString* error, Naming naming = Naming::Replace, QStringList* written = nullptr);
+
+// The files one document's export has written so far, while an object of this class is in scope (Export
+// Both Graphs writes two pages, each with its own report): a failure then names the files that exist.
+class ExportRecord
+{
+public:
+    ExportRecord();
+    ~ExportRecord();
+    ExportRecord(const ExportRecord&) = delete;
+    ExportRecord& operator=(const ExportRecord&) = delete;
+    QStringList files;
+    static ExportRecord* current();
+
+private:
+    ExportRecord* m_previous;
+};
 // Prints the picture on one landscape page of printer.
 bool printPicture(QPrinter& printer, const Picture& picture, QString* error);
 
 // The export of tabView's selected page. With interactive it asks where, else it writes into
-// defaultExportFolder under an unused name made from identifier and the tab's label. Reports every failure
-// to the user itself (reportFailure) and never throws for one; a cancelled dialog writes nothing.
-void exportSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& identifier,
-                        const QString& documentFileName, bool interactive);
+// defaultExportFolder under the first free name made from identifier and the tab's label, claimed as the
+// files are put in place. Reports every failure to the user itself (reportFailure) and never throws for one;
+// a cancelled dialog writes nothing. The paths written, empty when nothing was.
+QStringList exportSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& identifier,
+                               const QString& documentFileName, bool interactive);
 // Prints tabView's selected page, with the print dialog or as a print preview; reports failures itself.
 void printSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& documentName, bool preview);
 // Adds Print… (the platform's print shortcut) and Print Preview… to the window's File menu (or a menu

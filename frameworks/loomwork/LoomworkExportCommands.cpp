@@ -45,10 +45,12 @@ Selection selectedPage(QTabWidget* tabView)
 
 } // namespace
 
-void LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& identifier,
-                                        const QString& documentFileName, bool interactive)
+QStringList LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabView,
+                                               const QString& identifier, const QString& documentFileName,
+                                               bool interactive)
 {
     const QString what = tr("The graph could not be exported.");
+    QStringList written;
     guarded(parent, what, [&] {
         const Selection selection = selectedPage(tabView);
         const Picture picture = pictureOfPage(selection.page);
@@ -96,13 +98,28 @@ void LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabView, co
                                   .arg(QDir::toNativeSeparators(folder), baseName));
                 return;
             }
-            pdfPath = QDir(folder).filePath(name + QStringLiteral(".pdf"));
-            pngPath = QDir(folder).filePath(name + QStringLiteral(".png"));
+            // The names are claimed from the first one up as the files are put in place: another export
+            // may have taken "name" by then.
+            pdfPath = QDir(folder).filePath(baseName + QStringLiteral(".pdf"));
+            pngPath = QDir(folder).filePath(baseName + QStringLiteral(".png"));
         }
         QString error;
-        if (!writeExport(picture, pdfPath, pngPath, name, &error))
-            reportFailure(parent, what, error);
+        if (writeExport(picture, pdfPath, pngPath, name, &error,
+                        interactive ? Naming::Replace : Naming::ClaimFreeNames, &written)) {
+            if (ExportRecord* record = ExportRecord::current())
+                record->files << written;
+            return;
+        }
+        if (ExportRecord* record = ExportRecord::current(); record && !record->files.isEmpty()) {
+            QStringList names;
+            for (const QString& file : std::as_const(record->files))
+                names << QStringLiteral("“%1”").arg(QFileInfo(file).fileName());
+            error = thenSentence(error,
+                                 tr("Written for this document: %1.").arg(names.join(QStringLiteral(", "))));
+        }
+        reportFailure(parent, what, error);
     });
+    return written;
 }
 
 void LoomworkExport::printSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& documentName,

@@ -1,6 +1,7 @@
 #include "frameworks/loomwork/LoomworkExport.h"
 #include "frameworks/loomwork/LoomworkExportSupport.h"
 #include "frameworks/loomwork/LoomworkPrintable.h"
+#include "platform/core/SafeFileWriter.h"
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/Guarded.h"
 
@@ -12,7 +13,6 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QWidget>
 #include <exception>
 
@@ -182,7 +182,7 @@ QPageSize LoomworkExport::defaultPageSize()
 }
 
 bool LoomworkExport::writeExport(const Picture& picture, const QString& pdfPath, const QString& pngPath,
-                                 const QString& title, QString* error)
+                                 const QString& title, QString* error, Naming naming, QStringList* written)
 {
     QString ignored;
     QString& why = error ? *error : ignored;
@@ -195,27 +195,51 @@ bool LoomworkExport::writeExport(const Picture& picture, const QString& pdfPath,
     if (!renderPdf(picture, title, &pdf, &why) || !renderPng(picture, &png, &why))
         return false;
 
-    // Both files are complete on disk before either replaces anything.
-    QSaveFile pdfFile(pdfPath);
-    QSaveFile pngFile(pngPath);
+    // Both files are complete on disk before either is put in place.
+    const auto mode =
+        naming == Naming::Replace ? SafeFileWriter::Mode::Replace : SafeFileWriter::Mode::ClaimName;
+    SafeFileWriter pdfFile(pdfPath, mode);
+    SafeFileWriter pngFile(pngPath, mode);
     for (auto [file, bytes] : {std::pair{&pdfFile, &pdf}, std::pair{&pngFile, &png}}) {
-        if (!file->open(QIODevice::WriteOnly) || file->write(*bytes) != bytes->size()) {
-            why = cannotWrite(file->fileName(), file->errorString());
-            pdfFile.cancelWriting();
-            pngFile.cancelWriting();
+        if (!file->open() || file->write(*bytes) != bytes->size()) {
+            why = cannotWrite(file->path(), file->errorString());
             return false;
         }
     }
-    if (!pdfFile.commit()) {
-        why = cannotWrite(pdfPath, pdfFile.errorString());
-        pngFile.cancelWriting();
+    if (!SafeFileWriter::commitAll({&pdfFile, &pngFile})) {
+        const SafeFileWriter& failed = pdfFile.errorNumber() != 0 ? pdfFile : pngFile;
+        why = cannotWrite(failed.path(), failed.errorString());
+        if (pdfFile.isCommitted())
+            why = thenSentence(
+                why, tr("“%1” was written.").arg(QDir::toNativeSeparators(pdfFile.committedPath())));
         return false;
     }
-    if (!pngFile.commit()) {
-        why = cannotWrite(pngPath, pngFile.errorString());
-        return false;
-    }
+    if (written)
+        *written = {pdfFile.committedPath(), pngFile.committedPath()};
     return true;
+}
+
+namespace {
+LoomworkExport::ExportRecord*& currentRecord()
+{
+    static LoomworkExport::ExportRecord* record = nullptr;
+    return record;
+}
+} // namespace
+
+LoomworkExport::ExportRecord::ExportRecord() : m_previous(currentRecord())
+{
+    currentRecord() = this;
+}
+
+LoomworkExport::ExportRecord::~ExportRecord()
+{
+    currentRecord() = m_previous;
+}
+
+LoomworkExport::ExportRecord* LoomworkExport::ExportRecord::current()
+{
+    return currentRecord();
 }
 
 bool LoomworkExport::printPicture(QPrinter& printer, const Picture& picture, QString* error)

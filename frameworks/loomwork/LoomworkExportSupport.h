@@ -15,6 +15,12 @@ inline QString tr(const char* text)
     return QCoreApplication::translate("LoomworkExport", text);
 }
 
+// The text followed by another sentence: the system's messages come without a full stop.
+inline QString thenSentence(const QString& text, const QString& sentence)
+{
+    return text + (text.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + sentence;
+}
+
 // Whether a file or a link (even a dangling one) has this path.
 bool pathIsTaken(const QString& path);
 

@@ -1,6 +1,7 @@
 // pelion-doc export: both graphs of each document as PDF and PNG, written where Pelion's own automatic
 // export writes them (or into one folder), with no display and no dialog; a damaged or missing file is
 // named and the others are still exported.
+#include "../support/FullFileSystem.h"
 #include "PelionDocRun.h"
 
 #include <QDir>
@@ -8,7 +9,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 using namespace pelion_doc_test;
 
@@ -50,6 +54,10 @@ private slots:
     void exportFailureIsPrintedNotShown();
     void refusesBadUsage_data();
     void refusesBadUsage();
+    void fullDiskIsNamedAndLeavesNoFile();
+    void failurePartWayNamesTheFilesWritten();
+    void concurrentExportsKeepEveryFile_data();
+    void concurrentExportsKeepEveryFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -189,6 +197,129 @@ void tst_PelionDocExport::refusesBadUsage()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.contains("usage: pelion-doc export"));
     QVERIFY(run.out.isEmpty());
+}
+
+void tst_PelionDocExport::fullDiskIsNamedAndLeavesNoFile()
+{
+    FullFileSystem disk(256 * 1024);
+    PELION_REQUIRE_FILE_SYSTEM(disk);
+    const QString out = disk.filePath(QStringLiteral("graphs"));
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(disk.fill());
+    const Run run =
+        pelionDoc({QStringLiteral("export"), QStringLiteral("--to"), out, m_v2}, withoutDisplay());
+    QCOMPARE(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(QStringLiteral("AB123 Score.pdf” could not be written: No space left on device")),
+             qPrintable(err));
+    QVERIFY2(
+        err.contains(QStringLiteral("AB123 Contribution.pdf” could not be written: No space left on device")),
+        qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Unknown error")), qPrintable(err));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+void tst_PelionDocExport::failurePartWayNamesTheFilesWritten()
+{
+    // How much room each graph's files take, measured on an ordinary disk.
+    const QString measured = m_dir->filePath(QStringLiteral("measured"));
+    QVERIFY(pelionDoc({QStringLiteral("export"), QStringLiteral("--to"), measured, m_v2}, withoutDisplay())
+                .exitCode == 0);
+    auto pages = [&](const char* name) {
+        return (QFileInfo(QDir(measured).filePath(QString::fromUtf8(name))).size() + 4095) / 4096 * 4096;
+    };
+    // Room for the score graph and the contribution graph's PDF, not for its PNG.
+    const qint64 size = pages("AB123 Score.pdf") + pages("AB123 Score.png") +
+                        pages("AB123 Contribution.pdf") + pages("AB123 Contribution.png") / 2;
+    FullFileSystem disk(size);
+    PELION_REQUIRE_FILE_SYSTEM(disk);
+    const QString out = disk.filePath(QStringLiteral("graphs"));
+    QVERIFY(QDir().mkpath(out));
+    const Run run =
+        pelionDoc({QStringLiteral("export"), QStringLiteral("--to"), out, m_v2}, withoutDisplay());
+    QCOMPARE(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(
+        err.contains(QStringLiteral("AB123 Contribution.png” could not be written: No space left on device. "
+                                    "Written for this document: “AB123 Score.pdf”, “AB123 Score.png”.")),
+        qPrintable(err));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             exportNames({QStringLiteral("AB123 Score")}));
+}
+
+void tst_PelionDocExport::concurrentExportsKeepEveryFile_data()
+{
+    QTest::addColumn<int>("processes");
+    QTest::newRow("2 processes") << 2;
+    QTest::newRow("8 processes") << 8;
+}
+
+void tst_PelionDocExport::concurrentExportsKeepEveryFile()
+{
+    // Several exports of documents with one identifier into one folder, all let go at the same moment: a
+    // barrier lock that each process waits on (flock(1)) until the test releases it.
+    QFETCH(int, processes);
+    constexpr int kRounds = 5;
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    if (flock.isEmpty())
+        QSKIP("flock(1) (util-linux) is needed for the barrier");
+    QStringList documents;
+    for (int i = 0; i < processes; ++i) {
+        documents << m_dir->filePath(QStringLiteral("same-%1.pelion").arg(i));
+        QVERIFY(QFile::copy(i % 2 == 0 ? m_v2 : QFINDTESTDATA("../data/patient-v2-be.typedstream"),
+                            documents.last()));
+    }
+    QStringList expected;
+    for (int n = 1; n <= processes; ++n) {
+        const QString suffix = n == 1 ? QString() : QStringLiteral(" %1").arg(n);
+        expected << exportNames(
+            {QStringLiteral("AB123 Score") + suffix, QStringLiteral("AB123 Contribution") + suffix});
+    }
+    expected.sort();
+
+    QStringList figures;
+    for (int round = 1; round <= kRounds; ++round) {
+        const QString out = m_dir->filePath(QStringLiteral("together-%1-%2").arg(processes).arg(round));
+        QVERIFY(QDir().mkpath(out));
+        QFile barrier(m_dir->filePath(QStringLiteral("barrier-%1-%2").arg(processes).arg(round)));
+        QVERIFY(barrier.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(barrier.handle(), LOCK_EX), 0);
+        struct stat lockFile;
+        QCOMPARE(::fstat(barrier.handle(), &lockFile), 0);
+
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (const QString& document : std::as_const(documents)) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(withoutDisplay());
+            process->start(flock, {QStringLiteral("--shared"), barrier.fileName(),
+                                   QStringLiteral(PELION_DOC_PROGRAM), QStringLiteral("export"),
+                                   QStringLiteral("--to"), out, document});
+            QVERIFY(process->waitForStarted());
+            running.push_back(std::move(process));
+        }
+        // Every process waits at the barrier (the kernel lists each blocked request with "->").
+        const QByteArray inode = ':' + QByteArray::number(qulonglong(lockFile.st_ino)) + ' ';
+        auto waiting = [&] {
+            int count = 0;
+            for (const QByteArray& line : readFile(QStringLiteral("/proc/locks")).split('\n'))
+                count += line.contains("->") && line.contains(inode) ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(waiting(), processes, 30000);
+        QCOMPARE(::flock(barrier.handle(), LOCK_UN), 0);
+
+        for (const auto& process : running) {
+            QVERIFY(process->waitForFinished(120000));
+            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        }
+        const QStringList written = fileNames(out);
+        figures << QStringLiteral("%1/%2").arg(written.size()).arg(expected.size());
+        if (written != expected)
+            qWarning("round %d: %s", round, qPrintable(written.join(QStringLiteral(", "))));
+    }
+    qInfo("%d processes at once, files kept per round: %s", processes,
+          qPrintable(figures.join(QStringLiteral(", "))));
+    QCOMPARE(figures, QStringList(kRounds, QStringLiteral("%1/%1").arg(expected.size())));
 }
 
 QTEST_GUILESS_MAIN(tst_PelionDocExport)

@@ -6,6 +6,7 @@
 #include "platform/widgets/Color.h"
 #include "platform/widgets/Guarded.h"
 #include "tests/platform/widgets/PdfInspection.h"
+#include "tests/support/FullFileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,8 @@ private slots:
     void exportAsksWhereAndAsksBeforeReplacing();
     void cancelledOrRefusedExportWritesNothing();
     void failuresAreReportedWithTheReason();
+    void fullDiskIsReportedAndNamesWhatWasWritten_data();
+    void fullDiskIsReportedAndNamesWhatWasWritten();
     void printsOneLandscapeVectorPage();
 
 private:
@@ -426,6 +429,43 @@ void TestLoomworkExport::failuresAreReportedWithTheReason()
                                        false);
     QCOMPARE(m_failures.size(), 4);
     QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("file")});
+}
+
+void TestLoomworkExport::fullDiskIsReportedAndNamesWhatWasWritten_data()
+{
+    QTest::addColumn<bool>("interactive");
+    QTest::newRow("without asking") << false;
+    QTest::newRow("asked where") << true;
+}
+
+void TestLoomworkExport::fullDiskIsReportedAndNamesWhatWasWritten()
+{
+    QFETCH(bool, interactive);
+    FullFileSystem disk(1 << 20);
+    PELION_REQUIRE_FILE_SYSTEM(disk);
+    Window window;
+    window.tabs.setCurrentIndex(0);
+    const QString document = disk.filePath(QStringLiteral("p.pelion"));
+    m_ui->answerPath = disk.filePath(QStringLiteral("AB Score.pdf"));
+    // As Export Both Graphs does: the first page is written, then the disk is full for the second.
+    LoomworkExport::ExportRecord record;
+    const QStringList first = LoomworkExport::exportSelectedPage(nullptr, &window.tabs, QStringLiteral("AB"),
+                                                                 document, interactive);
+    QCOMPARE(first, (QStringList{disk.filePath(QStringLiteral("AB Score.pdf")),
+                                 disk.filePath(QStringLiteral("AB Score.png"))}));
+    QVERIFY(disk.fill());
+    m_ui->answerPath = disk.filePath(QStringLiteral("AB Other.pdf"));
+    QVERIFY(
+        LoomworkExport::exportSelectedPage(nullptr, &window.tabs, QStringLiteral("AB"), document, interactive)
+            .isEmpty());
+    QCOMPARE(m_failures.size(), 1);
+    const QString message = m_failures.takeFirst();
+    QVERIFY2(message.contains(QStringLiteral("could not be written: No space left on device")),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(
+                 "No space left on device. Written for this document: “AB Score.pdf”, “AB Score.png”.")),
+             qPrintable(message));
+    QCOMPARE(filesIn(disk.path()), (QStringList{"AB Score.pdf", "AB Score.png", "filler"}));
 }
 
 void TestLoomworkExport::printsOneLandscapeVectorPage()
