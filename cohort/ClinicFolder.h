@@ -1,0 +1,100 @@
+#pragma once
+
+#include "cohort/ClinicModel.h"
+#include "cohort/ClinicReading.h"
+
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+class QFileSystemWatcher;
+class QThreadPool;
+
+// A clinic folder kept in step with its clinic table: lists and reads every document file below the
+// folder on a thread pool (never on the thread that owns this object, the GUI thread in Pelion), hands
+// the summaries to the model in small batches, and then watches the folder: a document saved, added or
+// removed updates its own row only, read again in the background. Owns the model, the watcher and the
+// reading in progress; the thread pool is shared (the global one unless set).
+class ClinicFolder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ClinicFolder(QObject* parent = nullptr);
+    ~ClinicFolder() override;
+
+    // The pool that lists and reads; must outlive the reading.
+    void setThreadPool(QThreadPool* pool);
+    // Watch the folder after reading it (on by default).
+    void setWatching(bool watching);
+
+    // Starts reading the document files (extension without the dot) in folder and its subfolders; the
+    // rows of an earlier folder go first. Returns at once.
+    void open(const QString& folder, const QString& extension);
+    // Stops the reading in progress: what was read stays listed, the rest is not, and the folder is not
+    // watched (its list is known to be incomplete).
+    void cancel();
+
+    QString folder() const { return m_folder; }
+    bool isLoading() const { return m_loading; }
+    bool wasCancelled() const { return m_cancelled; }
+    ClinicModel* model() const { return m_model; }
+    // Subfolders that could not be listed, "path: reason".
+    QStringList listingProblems() const { return m_listingProblems; }
+    // Whether the folder's changes are being followed now.
+    bool isWatching() const;
+
+signals:
+    // Reading: done of total files read (total 0 while the files are still being listed).
+    void progressChanged(int done, int total);
+    void loadingFinished();
+    // A change on disk was brought into the table (the rows of these files were added, replaced or
+    // removed).
+    void filesUpdated(const QStringList& paths);
+
+private:
+    void listingDone();
+    void readingResultsReady(int begin, int end);
+    void flushPending();
+    void readingDone();
+    void startWatching(const QStringList& folders);
+    void noteFolderChanged(const QString& folder);
+    void noteFileChanged(const QString& file);
+    void processChanges();
+    void folderScanned(const QString& folder, const ClinicReading::Listing& listing, bool recursive);
+    void reread(const QStringList& files);
+    void rereadDone(const QString& file, quint64 generation, const PatientSummary& summary);
+    void forget(const QStringList& files);
+
+    ClinicModel* m_model = nullptr;
+    QThreadPool* m_pool = nullptr;
+    bool m_watchingEnabled = true;
+    QString m_folder;
+    QString m_extension;
+    bool m_loading = false;
+    bool m_cancelled = false;
+    QStringList m_listingProblems;
+    std::shared_ptr<std::atomic<bool>> m_cancelFlag;
+
+    std::unique_ptr<QFutureWatcher<ClinicReading::Listing>> m_listing;
+    std::unique_ptr<QFutureWatcher<PatientSummary>> m_reading;
+    QStringList m_files;
+    int m_done = 0;
+    QList<PatientSummary> m_pending;
+    QTimer m_flushTimer;
+
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QSet<QString> m_watchedFolders;
+    QSet<QString> m_changedFolders;
+    QSet<QString> m_changedFiles;
+    QTimer m_changeTimer;
+    // The newest re-read asked for each file: an older read finishing later is dropped.
+    QHash<QString, quint64> m_generation;
+    quint64 m_nextGeneration = 1;
+};

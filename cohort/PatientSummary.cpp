@@ -1,0 +1,89 @@
+#include "cohort/PatientSummary.h"
+
+#include "platform/core/GregorianCalendar.h"
+
+#include <algorithm>
+
+namespace {
+
+// TEMPORARY until the shared scoring unit is on main.
+std::int64_t ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+{
+    if (!examDate || !birthDate)
+        return 0;
+    return GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
+}
+std::int64_t totalScore(const BRRecord& record)
+{
+    std::uint64_t score = 25;
+    score -= static_cast<std::uint64_t>(record.airTrapping());
+    score -= static_cast<std::uint64_t>(record.linearMarkings());
+    score -= static_cast<std::uint64_t>(record.nodularCystic());
+    score -= static_cast<std::uint64_t>(record.largeLesions());
+    score -= static_cast<std::uint64_t>(record.generalSeverity());
+    return static_cast<std::int64_t>(score);
+}
+
+} // namespace
+
+PatientSummary summarizePatient(const PatientRecord& patient)
+{
+    PatientSummary summary;
+    summary.identifier = patient.referenceString();
+    summary.birthDate = patient.birthDate();
+    const QList<BRRecordPtr>& records = patient.brRecordsArray();
+    summary.examinationCount = records.size();
+
+    const BRRecord* last = nullptr;
+    for (const BRRecordPtr& record : records) {
+        if (const std::optional<Date>& date = record->examDate()) {
+            if (!summary.firstExamDate || *date < *summary.firstExamDate)
+                summary.firstExamDate = *date;
+            if (!summary.lastExamDate || !(*date < *summary.lastExamDate)) {
+                summary.lastExamDate = *date;
+                last = record.get();
+            }
+        }
+        const double age = static_cast<double>(ageInMonths(patient.birthDate(), record->examDate())) / 12.0;
+        // The document's score graph leaves out what has no age (a missing date gives 0).
+        if (age > 0.0)
+            summary.series.append({age, totalScore(*record)});
+    }
+    if (!last && !records.isEmpty())
+        last = records.last().get();
+    if (last) {
+        summary.lastTotalScore = totalScore(*last);
+        if (patient.birthDate() && last->examDate())
+            summary.ageInMonthsAtLastExam = ageInMonths(patient.birthDate(), last->examDate());
+    }
+    std::stable_sort(summary.series.begin(), summary.series.end(),
+                     [](const ScorePoint& a, const ScorePoint& b) { return a.age < b.age; });
+    summary.changePerYear = leastSquaresSlope(summary.series);
+    return summary;
+}
+
+std::optional<double> leastSquaresSlope(const QList<ScorePoint>& points)
+{
+    const qsizetype n = points.size();
+    if (n < 2)
+        return std::nullopt;
+    // Centred sums: exact enough for ages in years and scores in points, and no cancellation.
+    double meanX = 0.0;
+    double meanY = 0.0;
+    for (const ScorePoint& p : points) {
+        meanX += p.age;
+        meanY += static_cast<double>(p.score);
+    }
+    meanX /= static_cast<double>(n);
+    meanY /= static_cast<double>(n);
+    double sxx = 0.0;
+    double sxy = 0.0;
+    for (const ScorePoint& p : points) {
+        const double dx = p.age - meanX;
+        sxx += dx * dx;
+        sxy += dx * (static_cast<double>(p.score) - meanY);
+    }
+    if (!(sxx > 0.0))
+        return std::nullopt;
+    return sxy / sxx;
+}
