@@ -176,7 +176,8 @@ bool SafeFileWriter::open(OpenMode mode)
     const QString name = target.fileName();
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         const QString temporary = m_folder + QStringLiteral("/.") + name + QLatin1Char('.') + randomToken();
-        const int fd = ::open(encoded(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(encoded(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              m_ownerOnly ? 0600 : 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -198,7 +199,8 @@ bool SafeFileWriter::open(OpenMode mode)
 
     // A replaced file keeps its permissions (and its group, where this user may set it).
     struct stat old;
-    if (m_mode == Mode::Replace && ::stat(encoded(m_target).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (m_mode == Mode::Replace && !m_ownerOnly && ::stat(encoded(m_target).constData(), &old) == 0 &&
+        S_ISREG(old.st_mode)) {
         ::fchmod(m_fd, old.st_mode & 07777);
         if (::fchown(m_fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
             // Not a member of that group: the file gets this user's group, like any new file.

@@ -44,6 +44,11 @@ public:
     // The names tried when claiming; numberedFileName unless set.
     void setNumbering(Numbering numbering);
 
+    // Makes the file readable and writable by its owner only (mode 0600) from the moment its temporary
+    // file is created, whatever the umask and whatever the mode of a file it replaces; for secrets. Set
+    // before open().
+    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+
     // Creates the temporary file; only QIODevice::WriteOnly is supported.
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
     bool isSequential() const override { return true; }
@@ -117,5 +122,6 @@ private:
     bool m_writeFailed = false;
     bool m_synced = false;
     bool m_done = false;
+    bool m_ownerOnly = false;
     Claim m_claim = Claim::None;
 };
