@@ -1,5 +1,6 @@
 #include "cohort/ClinicModel.h"
 
+#include "cohort/ScoringBridge.h"
 #include "platform/core/DateFormatter.h"
 
 #include <QCoreApplication>
@@ -196,11 +197,9 @@ QVariant ClinicModel::displayText(const PatientSummary& summary, int column) con
         if (!summary.ageInMonthsAtLastExam)
             return QString();
         const std::int64_t months = *summary.ageInMonthsAtLastExam;
-        // TEMPORARY: the window's age text until the shared scoring unit is on main.
-        QString text = QCoreApplication::translate("BRDocument", "%ldy %ldm");
-        text.replace(text.indexOf(QLatin1String("%ld")), 3, QString::number(months / 12));
-        text.replace(text.indexOf(QLatin1String("%ld")), 3, QString::number(months % 12));
-        return text;
+        // The document window's age text.
+        return ScoringBridge::ageText(QCoreApplication::translate("BRDocument", "%ldy %ldm"), months / 12,
+                                      months % 12);
     }
     case LastTotalScoreColumn:
         return summary.lastTotalScore ? QString::number(*summary.lastTotalScore) : QString();

@@ -1,30 +1,11 @@
 #include "cohort/PatientSummary.h"
 
-#include "platform/core/GregorianCalendar.h"
+#include "cohort/ScoringBridge.h"
 
 #include <algorithm>
 
-namespace {
-
-// TEMPORARY until the shared scoring unit is on main.
-std::int64_t ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
-{
-    if (!examDate || !birthDate)
-        return 0;
-    return GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
-}
-std::int64_t totalScore(const BRRecord& record)
-{
-    std::uint64_t score = 25;
-    score -= static_cast<std::uint64_t>(record.airTrapping());
-    score -= static_cast<std::uint64_t>(record.linearMarkings());
-    score -= static_cast<std::uint64_t>(record.nodularCystic());
-    score -= static_cast<std::uint64_t>(record.largeLesions());
-    score -= static_cast<std::uint64_t>(record.generalSeverity());
-    return static_cast<std::int64_t>(score);
-}
-
-} // namespace
+using ScoringBridge::ageInMonths;
+using ScoringBridge::totalScore;
 
 PatientSummary summarizePatient(const PatientRecord& patient)
 {

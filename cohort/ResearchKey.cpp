@@ -1,5 +1,7 @@
 #include "cohort/ResearchKey.h"
 
+#include "platform/core/SafeFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,10 +10,6 @@
 #include <QtEndian>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,55 +17,21 @@ constexpr int kKeyBytes = 32;
 // Messages of the second HMAC start with this, so a shift never equals part of a pseudonym.
 const char kDayShiftLabel[] = "pelion date shift\0";
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Writes a new key file at path: the text goes into a uniquely named file in the same folder, created
-// with mode 0600, which is then linked to path (link never replaces a file) and removed. So the key file
-// appears whole and private, or not at all. False with *error; *exists when path appeared meanwhile.
+// Writes a new key file at path, private from its first moment and whole or not at all, never replacing a
+// file: one that another process created meanwhile is left to be read. False with *error; *exists when
+// path appeared meanwhile.
 bool createKeyFile(const QString& path, const QByteArray& text, QString* error, bool* exists)
 {
     *exists = false;
-    const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray temporary = folder + "/.pelion-key-XXXXXX";
-    // mkstemp creates the file with mode 0600 and O_EXCL.
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError(errno);
-        return false;
-    }
-    bool written = true;
-    for (qsizetype done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        if (written)
-            done += n;
-    }
-    int failure = written ? 0 : errno;
-    if (written && ::fsync(fd) != 0)
-        failure = errno;
-    if (::close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0 &&
-        ::link(temporary.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-        failure = errno;
-        *exists = failure == EEXIST;
-    }
-    ::unlink(temporary.constData());
-    if (failure != 0) {
-        *error = systemError(failure);
-        return false;
-    }
-    if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    SafeFileWriter writer(path, SafeFileWriter::Mode::ClaimName);
+    writer.setOwnerOnly(true);
+    // This name or none: a key under another name would not be found again.
+    writer.setNumbering([](const QString& fileName, int) { return fileName; });
+    if (writer.open() && writer.write(text) == text.size() && writer.commit())
+        return true;
+    *exists = writer.errorNumber() == EEXIST && QFileInfo::exists(path);
+    *error = writer.errorString();
+    return false;
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#include "cohort/ExaminationTable.h"
+
+#include "cohort/ResearchKey.h"
+#include "cohort/ScoringBridge.h"
+
+ExaminationTable::ExaminationTable() = default;
+
+ExaminationTable::ExaminationTable(const Options& options) : m_options(options) {}
+
+QString ExaminationTable::header() const
+{
+    QStringList names = {m_options.key ? QStringLiteral("Pseudonym") : QStringLiteral("Identifier"),
+                         QStringLiteral("Birth Date"),
+                         QStringLiteral("Exam Date"),
+                         QStringLiteral("Age (Years)"),
+                         QStringLiteral("Age"),
+                         QStringLiteral("Air Trapping"),
+                         QStringLiteral("Linear Markings"),
+                         QStringLiteral("Nodular Cystic"),
+                         QStringLiteral("Large Lesions"),
+                         QStringLiteral("General Severity"),
+                         QStringLiteral("Total Score")};
+    if (!m_options.key || m_options.keepNotes)
+        names << QStringLiteral("Note");
+    return CsvTable::record(names);
+}
+
+QString ExaminationTable::rows(const PatientRecord& patient) const
+{
+    const ResearchKey* key = m_options.key;
+    const bool withNotes = !key || m_options.keepNotes;
+    const QString identifier = key ? CsvTable::field(key->pseudonym(patient.referenceString()))
+                                   : CsvTable::textCell(patient.referenceString());
+    const int shift = key ? key->dayShift(patient.referenceString()) : 0;
+    const QString birthDay = m_days.isoDay(patient.birthDate(), shift);
+    QString table;
+    for (const BRRecordPtr& record : patient.brRecordsArray()) {
+        const std::int64_t months = ScoringBridge::ageInMonths(patient.birthDate(), record->examDate());
+        QStringList row = {
+            identifier,
+            birthDay,
+            m_days.isoDay(record->examDate(), shift),
+            QString::number(static_cast<double>(months) / 12.0, 'f', 2),
+            // The untranslated form of the window's age text.
+            ScoringBridge::ageText(QStringLiteral("%ldy %ldm"), months / 12, months % 12),
+            QString::number(record->airTrapping()),
+            QString::number(record->linearMarkings()),
+            QString::number(record->nodularCystic()),
+            QString::number(record->largeLesions()),
+            QString::number(record->generalSeverity()),
+            QString::number(ScoringBridge::totalScore(*record)),
+        };
+        if (withNotes)
+            row << CsvTable::textCell(record->note());
+        table += CsvTable::record(row);
+    }
+    return table;
+}
