@@ -24,63 +24,6 @@ bool inNewYork()
     return qgetenv("TZ") == "America/New_York";
 }
 
-// The records of an RFC 4180 text (CRLF between records, quoted fields may hold anything).
-QList<QStringList> parseCsv(const QString& text, QString* error)
-{
-    QList<QStringList> records;
-    QStringList record;
-    QString field;
-    qsizetype i = 0;
-    bool atFieldStart = true;
-    while (i < text.size()) {
-        const QChar c = text.at(i);
-        if (atFieldStart && c == QLatin1Char('"')) {
-            ++i;
-            while (true) {
-                if (i >= text.size()) {
-                    *error = QStringLiteral("unterminated quoted field");
-                    return {};
-                }
-                if (text.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += text.at(i++);
-            }
-            atFieldStart = false;
-            continue;
-        }
-        if (c == QLatin1Char(',')) {
-            record << field;
-            field.clear();
-            atFieldStart = true;
-            ++i;
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
-            record << field;
-            records << record;
-            record.clear();
-            field.clear();
-            atFieldStart = true;
-            i += 2;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            *error = QStringLiteral("bare quote or line break at %1").arg(i);
-            return {};
-        } else {
-            field += c;
-            atFieldStart = false;
-            ++i;
-        }
-    }
-    if (!record.isEmpty() || !field.isEmpty())
-        *error = QStringLiteral("last record without CRLF");
-    return records;
-}
-
 } // namespace
 
 class tst_PelionDocCsv : public QObject

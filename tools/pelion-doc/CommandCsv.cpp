@@ -1,131 +1,96 @@
-// pelion-doc csv FILE...: the examinations of one or more documents as one CSV table (RFC 4180) for
-// research spreadsheets. Ages and scores come from BRScoring, the arithmetic the window uses, so the
-// table shows what the window shows.
-#include "model/BRScoring.h"
+// pelion-doc csv [--deidentify KEYFILE [--keep-notes]] FILE...: the examinations of one or more documents
+// as one CSV table (RFC 4180) for research spreadsheets, with the document window's ages and scores.
+// De-identified, identifiers become pseudonyms under the key in KEYFILE (made when absent), dates move by
+// a whole-day shift per patient, and notes are left out unless kept.
+#include "cohort/ExaminationTable.h"
+#include "cohort/ResearchKey.h"
 #include "tools/pelion-doc/PelionDoc.h"
 
-#include <cmath>
 #include <cstdio>
-#include <unicode/gregocal.h>
-#include <unicode/timezone.h>
 
 namespace pelion_doc {
 
 namespace {
 
-const char* const kHeader[] = {"Identifier",    "Birth Date",       "Exam Date",       "Age (Years)",
-                               "Age",           "Air Trapping",     "Linear Markings", "Nodular Cystic",
-                               "Large Lesions", "General Severity", "Total Score",     "Note"};
-
-// A field as RFC 4180 writes it: quoted when it holds a comma, a quote, CR or LF, quotes doubled.
-QString csvField(const QString& text)
+struct Options
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-// Typed text as a cell, exactly as typed: research tables must carry the clinician's words unchanged,
-// so nothing is prefixed or stripped; quoting alone keeps commas, quotes and line breaks inside the cell.
-QString textCell(const std::optional<QString>& text)
-{
-    return text ? csvField(*text) : QString();
-}
-
-// The calendar day of a moment in the default time zone, as YYYY-MM-DD on the same Gregorian calendar
-// that counts the ages; empty when absent or beyond the calendar's range.
-class LocalDays
-{
-public:
-    LocalDays()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::createDefault(),
-                                                              icu::Locale::getRoot(), status);
-        if (U_FAILURE(status))
-            m_calendar.reset();
-    }
-
-    QString isoDay(const std::optional<Date>& date) const
-    {
-        // ICU pins moments beyond about 5.8 million years from 1970 instead of failing.
-        if (!date || !m_calendar || !date->isFinite() || std::abs(date->timeIntervalSince1970()) > 1.8e14)
-            return QString();
-        UErrorCode status = U_ZERO_ERROR;
-        m_calendar->setTime(date->timeIntervalSince1970() * 1000.0, status);
-        const int32_t era = m_calendar->get(UCAL_ERA, status);
-        const int32_t year = m_calendar->get(UCAL_YEAR, status);
-        const int32_t month = m_calendar->get(UCAL_MONTH, status) + 1;
-        const int32_t day = m_calendar->get(UCAL_DATE, status);
-        if (U_FAILURE(status))
-            return QString();
-        // ISO years count 1 BC as 0; years beyond four digits carry a sign.
-        const qint64 isoYear = era == icu::GregorianCalendar::BC ? 1 - qint64(year) : qint64(year);
-        QString yearText = QString::number(std::abs(isoYear)).rightJustified(4, QLatin1Char('0'));
-        if (isoYear < 0)
-            yearText.prepend(QLatin1Char('-'));
-        else if (isoYear > 9999)
-            yearText.prepend(QLatin1Char('+'));
-        return QStringLiteral("%1-%2-%3")
-            .arg(yearText)
-            .arg(month, 2, 10, QLatin1Char('0'))
-            .arg(day, 2, 10, QLatin1Char('0'));
-    }
-
-private:
-    std::unique_ptr<icu::Calendar> m_calendar;
+    QString keyFile;
+    bool deidentify = false;
+    bool keepNotes = false;
+    QStringList files;
+    bool valid = false;
 };
 
-void appendRows(const PatientRecord& patient, const LocalDays& days, QString* table)
+Options parse(const QStringList& arguments)
 {
-    const QString identifier = textCell(patient.referenceString());
-    const QString birthDay = days.isoDay(patient.birthDate());
-    for (const BRRecordPtr& record : patient.brRecordsArray()) {
-        const GregorianCalendar::YearsMonths span =
-            BRScoring::ageYearsAndMonths(patient.birthDate(), record->examDate());
-        const QStringList row = {
-            identifier,
-            birthDay,
-            days.isoDay(record->examDate()),
-            QString::number(BRScoring::ageInYears(patient.birthDate(), record->examDate()), 'f', 2),
-            // The untranslated form of the window's age text.
-            BRScoring::ageText(QStringLiteral("%ldy %ldm"), span.years, span.months),
-            QString::number(record->airTrapping()),
-            QString::number(record->linearMarkings()),
-            QString::number(record->nodularCystic()),
-            QString::number(record->largeLesions()),
-            QString::number(record->generalSeverity()),
-            QString::number(BRScoring::totalScore(*record)),
-            textCell(record->note()),
-        };
-        *table += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    Options options;
+    qsizetype i = 0;
+    for (; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            ++i;
+            break;
+        }
+        if (argument == QLatin1String("--deidentify")) {
+            if (++i == arguments.size())
+                return options;
+            options.keyFile = arguments.at(i);
+            options.deidentify = true;
+        } else if (argument.startsWith(QLatin1String("--deidentify="))) {
+            options.keyFile = argument.mid(13);
+            options.deidentify = true;
+        } else if (argument == QLatin1String("--keep-notes")) {
+            options.keepNotes = true;
+        } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            return options; // an option this command does not know
+        } else {
+            break;
+        }
     }
+    options.files = arguments.mid(i);
+    // Notes are kept or left out only in a de-identified table; the plain table always has them.
+    options.valid = !options.files.isEmpty() && !(options.deidentify && options.keyFile.isEmpty()) &&
+                    !(options.keepNotes && !options.deidentify);
+    return options;
 }
 
 } // namespace
 
 int runCsv(const QStringList& arguments)
 {
-    QStringList header;
-    for (const char* name : kHeader)
-        header << QString::fromLatin1(name);
-    QString table = header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    const Options options = parse(arguments);
+    if (!options.valid) {
+        std::fprintf(stderr, "usage: pelion-doc csv [--deidentify KEYFILE [--keep-notes]] FILE...\n");
+        return kUsage;
+    }
+    std::optional<ResearchKey> key;
+    if (options.deidentify) {
+        QString error;
+        bool created = false;
+        key = ResearchKey::openOrCreate(options.keyFile, &error, &created);
+        if (!key)
+            throw FileError{options.keyFile, error};
+        if (created) {
+            std::fprintf(stderr,
+                         "pelion-doc: %s: a new key was made; keep this file private, and use it again for "
+                         "exports that must join with this one\n",
+                         qPrintable(options.keyFile));
+        }
+    }
 
-    const LocalDays days;
+    const ExaminationTable table({key ? &*key : nullptr, options.keepNotes});
+    QString text = table.header();
     int exitCode = kOk;
-    for (const QString& path : arguments) {
+    for (const QString& path : options.files) {
         try {
             if (const auto patient = readDocument(path))
-                appendRows(*patient, days, &table);
+                text += table.rows(*patient);
         } catch (const FileError& e) {
             std::fprintf(stderr, "pelion-doc: %s: %s\n", qPrintable(e.file), qPrintable(e.problem));
             exitCode = kBadInput;
         }
     }
-    writeStandardOutput(table.toUtf8());
+    writeStandardOutput(text.toUtf8());
     return exitCode;
 }
 

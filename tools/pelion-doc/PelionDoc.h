@@ -60,5 +60,6 @@ int runFromJson(const QStringList& arguments);
 int runStream(const QStringList& arguments);
 int runCsv(const QStringList& arguments);
 int runExport(const QStringList& arguments);
+int runSummary(const QStringList& arguments);
 
 } // namespace pelion_doc

@@ -17,7 +17,10 @@ const Command kCommands[] = {
     {"json", "FILE", "print a document as JSON", 1, runJson},
     {"from-json", "IN.json OUT", "write the document that a JSON file describes", 2, runFromJson},
     {"stream", "FILE", "print the object tree of any typedstream as JSON", 1, runStream},
-    {"csv", "FILE...", "print the examinations of documents as one CSV table", kOneOrMore, runCsv},
+    {"csv", "[--deidentify KEYFILE [--keep-notes]] FILE...",
+     "print the examinations of documents as one CSV table, de-identified with a key", kOneOrMore, runCsv},
+    {"summary", "[--recursive] PATH...",
+     "print one CSV row per document (files, or the documents in folders)", kOneOrMore, runSummary},
     {"export", "[--to DIR] FILE...", "export both graphs of each document as PDF and PNG", kOneOrMore,
      runExport, true},
 };
