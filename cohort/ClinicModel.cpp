@@ -1,6 +1,6 @@
 #include "cohort/ClinicModel.h"
 
-#include "cohort/ScoringBridge.h"
+#include "model/BRScoring.h"
 #include "platform/core/DateFormatter.h"
 
 #include <QCoreApplication>
@@ -196,10 +196,11 @@ QVariant ClinicModel::displayText(const PatientSummary& summary, int column) con
     case AgeAtLastExamColumn: {
         if (!summary.ageInMonthsAtLastExam)
             return QString();
-        const std::int64_t months = *summary.ageInMonthsAtLastExam;
         // The document window's age text.
-        return ScoringBridge::ageText(QCoreApplication::translate("BRDocument", "%ldy %ldm"), months / 12,
-                                      months % 12);
+        const GregorianCalendar::YearsMonths span =
+            BRScoring::ageYearsAndMonths(summary.birthDate, summary.lastExamDate);
+        return BRScoring::ageText(QCoreApplication::translate("BRDocument", "%ldy %ldm"), span.years,
+                                  span.months);
     }
     case LastTotalScoreColumn:
         return summary.lastTotalScore ? QString::number(*summary.lastTotalScore) : QString();

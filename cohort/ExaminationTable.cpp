@@ -1,7 +1,7 @@
 #include "cohort/ExaminationTable.h"
 
 #include "cohort/ResearchKey.h"
-#include "cohort/ScoringBridge.h"
+#include "model/BRScoring.h"
 
 ExaminationTable::ExaminationTable() = default;
 
@@ -35,20 +35,21 @@ QString ExaminationTable::rows(const PatientRecord& patient) const
     const QString birthDay = m_days.isoDay(patient.birthDate(), shift);
     QString table;
     for (const BRRecordPtr& record : patient.brRecordsArray()) {
-        const std::int64_t months = ScoringBridge::ageInMonths(patient.birthDate(), record->examDate());
+        const GregorianCalendar::YearsMonths span =
+            BRScoring::ageYearsAndMonths(patient.birthDate(), record->examDate());
         QStringList row = {
             identifier,
             birthDay,
             m_days.isoDay(record->examDate(), shift),
-            QString::number(static_cast<double>(months) / 12.0, 'f', 2),
+            QString::number(BRScoring::ageInYears(patient.birthDate(), record->examDate()), 'f', 2),
             // The untranslated form of the window's age text.
-            ScoringBridge::ageText(QStringLiteral("%ldy %ldm"), months / 12, months % 12),
+            BRScoring::ageText(QStringLiteral("%ldy %ldm"), span.years, span.months),
             QString::number(record->airTrapping()),
             QString::number(record->linearMarkings()),
             QString::number(record->nodularCystic()),
             QString::number(record->largeLesions()),
             QString::number(record->generalSeverity()),
-            QString::number(ScoringBridge::totalScore(*record)),
+            QString::number(BRScoring::totalScore(*record)),
         };
         if (withNotes)
             row << CsvTable::textCell(record->note());

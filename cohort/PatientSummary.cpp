@@ -1,11 +1,12 @@
 #include "cohort/PatientSummary.h"
 
-#include "cohort/ScoringBridge.h"
+#include "model/BRScoring.h"
 
 #include <algorithm>
 
-using ScoringBridge::ageInMonths;
-using ScoringBridge::totalScore;
+using BRScoring::ageInMonths;
+using BRScoring::ageInYears;
+using BRScoring::totalScore;
 
 PatientSummary summarizePatient(const PatientRecord& patient)
 {
@@ -25,7 +26,7 @@ PatientSummary summarizePatient(const PatientRecord& patient)
                 last = record.get();
             }
         }
-        const double age = static_cast<double>(ageInMonths(patient.birthDate(), record->examDate())) / 12.0;
+        const double age = ageInYears(patient.birthDate(), record->examDate());
         // The document's score graph leaves out what has no age (a missing date gives 0).
         if (age > 0.0)
             summary.series.append({age, totalScore(*record)});

@@ -1,6 +1,6 @@
 #include "cohort/SummaryTable.h"
 
-#include "cohort/ScoringBridge.h"
+#include "model/BRScoring.h"
 
 namespace SummaryTable {
 
@@ -25,9 +25,11 @@ QString row(const PatientSummary& summary, const QString& file, const QList<Seve
     }
     QString years;
     QString age;
-    if (const std::optional<std::int64_t> months = summary.ageInMonthsAtLastExam) {
-        years = QString::number(static_cast<double>(*months) / 12.0, 'f', 2);
-        age = ScoringBridge::ageText(QStringLiteral("%ldy %ldm"), *months / 12, *months % 12);
+    if (summary.ageInMonthsAtLastExam) {
+        years = QString::number(BRScoring::ageInYears(summary.birthDate, summary.lastExamDate), 'f', 2);
+        const GregorianCalendar::YearsMonths span =
+            BRScoring::ageYearsAndMonths(summary.birthDate, summary.lastExamDate);
+        age = BRScoring::ageText(QStringLiteral("%ldy %ldm"), span.years, span.months);
     }
     const SeverityBand* band =
         summary.lastTotalScore ? SeverityBands::bandFor(bands, *summary.lastTotalScore) : nullptr;
