@@ -3,6 +3,8 @@
 #   tools/setup.sh run    install what is missing, build, start Pelion
 #   tools/setup.sh test   install what is missing, build, run every test with CTest
 #   tools/setup.sh build  install what is missing and build
+#   tools/setup.sh package  install what is missing, build, and make the Debian packages (cpack -G DEB)
+#                           pelion_*.deb and pelion-viewer-link_*.deb in the build folder
 # Environment: BUILD_DIR (default: build), PELION_CMAKE_ARGS (extra configure arguments).
 set -euo pipefail
 
@@ -17,7 +19,8 @@ packages=(
   qt6-image-formats-plugins libicu-dev libdcmtk-dev dcmtk dicom3tools libbenchmark-dev
   clang libclang-rt-14-dev python3-pydicom python3-numpy python3-pil python3-gi
   xvfb xauth x11-utils x11-apps imagemagick dbus libglib2.0-dev fonts-dejavu-core poppler-utils
-  shared-mime-info
+  shared-mime-info desktop-file-utils hicolor-icon-theme appstream
+  dpkg-dev file lintian man-db
 )
 
 install_packages() {
@@ -51,13 +54,19 @@ case "$mode" in
     build
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"
     ;;
+  package)
+    install_packages
+    build
+    (cd "$build_dir" && cpack -G DEB "$@")
+    ls "$build_dir"/pelion_*.deb "$build_dir"/pelion-viewer-link_*.deb
+    ;;
   run)
     install_packages
     build
     exec "$build_dir/app/pelion" "$@"
     ;;
   *)
-    echo "usage: tools/setup.sh run|test|build [arguments]" >&2
+    echo "usage: tools/setup.sh run|test|build|package [arguments]" >&2
     exit 2
     ;;
 esac

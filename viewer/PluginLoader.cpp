@@ -1,5 +1,6 @@
 #include "viewer/PluginLoader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +86,12 @@ std::optional<PluginDescription> PluginDescription::readFromBundle(const QString
     if (description.menuTitles.isEmpty())
         description.menuTitles.append(description.principalClass);
     return description;
+}
+
+QString PluginLoader::defaultFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           QStringLiteral(PELION_VIEWER_PLUGINS_RELATIVE_DIR));
 }
 
 QList<PluginDescription> PluginLoader::descriptionsInFolder(const QString& folder, QStringList* problems)

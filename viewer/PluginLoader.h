@@ -26,11 +26,15 @@ struct PluginDescription
                                                            QString* error = nullptr);
 };
 
-// Finds plug-in bundles in the host's plug-ins folder and instantiates their principal classes.
+// Finds plug-in bundles in a plug-ins folder and instantiates their principal classes.
 // Modules are loaded with QLibrary and never unloaded: objects they made may outlive any one loader.
 class PluginLoader
 {
 public:
+    // The plug-ins folder of an installed host: the viewer-host/plugins folder of the installation's
+    // library folder, found from the program's own folder so that the installation can be moved.
+    static QString defaultFolder();
+
     // The bundles of the folder: each subfolder with an "Info.json" (and the folder itself when it
     // holds one). Bundles whose description is refused are left out, each with a line in *problems.
     static QList<PluginDescription> descriptionsInFolder(const QString& folder,

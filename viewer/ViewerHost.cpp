@@ -25,7 +25,7 @@ constexpr int kTimedOut = 1;
 constexpr int kBadUsage = 2;
 
 const char* const kUsage =
-    "usage: viewer-host --documents DIR --plugins DIR [--set KEY=VALUE]... --run NAME [--image N]\n"
+    "usage: viewer-host --documents DIR [--plugins DIR] [--set KEY=VALUE]... --run NAME [--image N]\n"
     "                   [--exit-after-imports N] [--timeout SECONDS] FILE.dcm...\n";
 
 int usageError(const QString& message)
@@ -74,12 +74,14 @@ int ViewerHost::run(const QStringList& arguments)
             return usageError(QStringLiteral("--%1 given more than once").arg(single->names().first()));
     }
     const QString documents = parser.value(documentsOption);
-    const QString plugins = parser.value(pluginsOption);
+    // Without --plugins, the plug-ins installed with the host.
+    const QString plugins =
+        parser.isSet(pluginsOption) ? parser.value(pluginsOption) : PluginLoader::defaultFolder();
     const QString runName = parser.value(runOption);
     if (documents.isEmpty())
         return usageError(QStringLiteral("--documents DIR is required"));
     if (plugins.isEmpty())
-        return usageError(QStringLiteral("--plugins DIR is required"));
+        return usageError(QStringLiteral("--plugins takes a folder"));
     if (runName.isEmpty())
         return usageError(QStringLiteral("--run NAME is required"));
     const QStringList files = parser.positionalArguments();

@@ -1,6 +1,7 @@
 // The installed program as the desktop sees it: `cmake --install` into a private prefix puts the program,
 // its desktop entry, its MIME type and its icon in place, and they name each other consistently, so that
-// a double-clicked document file opens in Pelion.
+// a double-clicked document file opens in Pelion; the desktop's own validators accept the entry and the
+// software-centre description.
 #include "app/BRAppController.h"
 #include "app/MainInterface.h"
 #include "platform/core/UserDefaults.h"
@@ -125,6 +126,8 @@ private slots:
     void installsProgramEntryTypeAndIcon();
     void entryOpensTheDocumentType();
     void mimeDatabaseMapsTheExtension();
+    void validatorsAcceptTheMetadata_data();
+    void validatorsAcceptTheMetadata();
 
 private:
     QTemporaryDir m_prefix;
@@ -243,6 +246,39 @@ void TestDesktopIntegration::mimeDatabaseMapsTheExtension()
     }
     QCOMPARE(mapped.size(), 1);
     QVERIFY(listValue(m_entry.keys.value(QStringLiteral("MimeType"))).contains(mapped.first()));
+}
+
+void TestDesktopIntegration::validatorsAcceptTheMetadata_data()
+{
+    QTest::addColumn<QString>("validator");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{}
+                                   << "share/applications/org.pelion.Pelion.desktop";
+    // Offline: the screenshot's address is checked for its form, not fetched.
+    QTest::newRow("software-centre description")
+        << "appstreamcli" << QStringList{"validate", "--no-net", "--explain"}
+        << "share/metainfo/org.pelion.Pelion.metainfo.xml";
+}
+
+void TestDesktopIntegration::validatorsAcceptTheMetadata()
+{
+    QFETCH(QString, validator);
+    QFETCH(QStringList, options);
+    QFETCH(QString, file);
+    const QString program = QStandardPaths::findExecutable(validator);
+    if (program.isEmpty())
+        QSKIP(qPrintable(validator + QStringLiteral(" is not installed (tools/setup.sh installs it)")));
+    const QString path = m_prefix.filePath(file);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(program, options << path);
+    QVERIFY(validate.waitForFinished(60000));
+    const QByteArray output = validate.readAll();
+    QVERIFY2(validate.exitStatus() == QProcess::NormalExit && validate.exitCode() == 0, output.constData());
+    // Errors and warnings fail the validators; hints about the entry would still be worth fixing.
+    QVERIFY2(!output.contains("error:") && !output.contains("warning:"), output.constData());
 }
 
 QTEST_MAIN(TestDesktopIntegration)

@@ -40,6 +40,21 @@ bool writeStudy(const QString& path)
            object->writeToFile(path, DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), 0, true);
 }
 
+// The host under test: the build's with the build's plug-ins, or an installed one named by
+// PELION_TEST_VIEWER_HOST (the package test), which must find its own installed plug-ins.
+QString hostProgram()
+{
+    const QString installed = qEnvironmentVariable("PELION_TEST_VIEWER_HOST");
+    return installed.isEmpty() ? QStringLiteral(PELION_VIEWER_HOST) : installed;
+}
+
+QStringList pluginsArguments()
+{
+    if (qEnvironmentVariableIsSet("PELION_TEST_VIEWER_HOST"))
+        return {};
+    return {QStringLiteral("--plugins"), QStringLiteral(PELION_PLUGINS_DIR)};
+}
+
 } // namespace
 
 class TestLinkEndToEnd : public QObject
@@ -70,12 +85,14 @@ void TestLinkEndToEnd::handOffAnswerAndImport()
     QVERIFY(standIn.waitReady());
 
     QProcess host;
-    host.start(QStringLiteral(PELION_VIEWER_HOST),
-               {QStringLiteral("--documents"), work.filePath(QStringLiteral("documents")),
-                QStringLiteral("--plugins"), QStringLiteral(PELION_PLUGINS_DIR), QStringLiteral("--set"),
-                QStringLiteral("linkedBundleIdentifier=org.example.Linked"), QStringLiteral("--run"),
-                QStringLiteral("Corvel Link"), QStringLiteral("--exit-after-imports"), QStringLiteral("1"),
-                QStringLiteral("--timeout"), QStringLiteral("60"), studyPath});
+    host.start(hostProgram(),
+               QStringList{QStringLiteral("--documents"), work.filePath(QStringLiteral("documents"))} +
+                   pluginsArguments() +
+                   QStringList{QStringLiteral("--set"),
+                               QStringLiteral("linkedBundleIdentifier=org.example.Linked"),
+                               QStringLiteral("--run"), QStringLiteral("Corvel Link"),
+                               QStringLiteral("--exit-after-imports"), QStringLiteral("1"),
+                               QStringLiteral("--timeout"), QStringLiteral("60"), studyPath});
     QVERIFY(host.waitForFinished(90000));
     const QString out = QString::fromUtf8(host.readAllStandardOutput());
     const QString err = QString::fromUtf8(host.readAllStandardError());

@@ -23,6 +23,7 @@ private slots:
     void refusesBundles();
     void runsFilterAndImportsItsAnswer_data();
     void runsFilterAndImportsItsAnswer();
+    void findsInstalledPluginsWithoutPluginsOption();
     void timesOutWithoutImports();
     void importsFilesDroppedWhileRunning();
 
@@ -109,8 +110,13 @@ void TestViewerHost::refusesArguments_data()
     // file and a text file.
     const QStringList base = {"--documents", "@DOCS@", "--plugins", "@PLUGINS@", "--run", "TestFilter"};
     QTest::newRow("nothing") << QStringList{} << "--documents DIR is required";
-    QTest::newRow("no plug-ins folder")
-        << QStringList{"--documents", "@DOCS@", "--run", "TestFilter", "@A@"} << "--plugins DIR is required";
+    // Without --plugins the build's host looks for the installed plug-ins beside it, where there are none.
+    QTest::newRow("no installed plug-ins")
+        << QStringList{"--documents", "@DOCS@", "--run", "TestFilter", "@A@"}
+        << "viewer-host/plugins does not exist";
+    QTest::newRow("empty plug-ins folder")
+        << QStringList{"--documents", "@DOCS@", "--plugins", "", "--run", "TestFilter", "@A@"}
+        << "--plugins takes a folder";
     QTest::newRow("no plug-in to run")
         << QStringList{"--documents", "@DOCS@", "--plugins", "@PLUGINS@", "@A@"} << "--run NAME is required";
     QTest::newRow("no file") << base << "no DICOM file given";
@@ -262,6 +268,34 @@ void TestViewerHost::runsFilterAndImportsItsAnswer()
     QVERIFY(log.value(QStringLiteral("initialised")).toBool());
     QVERIFY(log.value(QStringLiteral("mainThread")).toBool());
     QVERIFY(log.value(QStringLiteral("inEventLoop")).toBool());
+}
+
+void TestViewerHost::findsInstalledPluginsWithoutPluginsOption()
+{
+    // An installation in a folder of its own: the host in its programs folder, the plug-in bundle in
+    // the plug-ins folder of its library folder. Moved as a whole, the host still finds it.
+    const QDir installation(m_dir.filePath(QStringLiteral("moved/installation")));
+    const QString host = installation.filePath(QStringLiteral(PELION_INSTALL_BINDIR "/viewer-host"));
+    const QString bundle =
+        installation.filePath(QStringLiteral(PELION_VIEWER_PLUGINS_INSTALL_DIR "/TestFilter.plugin"));
+    QVERIFY(QDir().mkpath(QFileInfo(host).absolutePath()));
+    QVERIFY(QDir().mkpath(bundle));
+    QVERIFY(QFile::copy(QStringLiteral(VIEWER_HOST), host));
+    const QDir builtBundle(QStringLiteral(TEST_PLUGIN_BUNDLE));
+    for (const QString& name : builtBundle.entryList(QDir::Files))
+        QVERIFY(QFile::copy(builtBundle.filePath(name), bundle + QLatin1Char('/') + name));
+
+    const QString docs = m_dir.filePath(QStringLiteral("installed-docs"));
+    QProcess process;
+    process.start(host, {"--documents", docs, "--run", "Test Filter", "--exit-after-imports", "1",
+                         "--timeout", "30", m_imageA});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    const QString database = QFileInfo(docs).absoluteFilePath() + QStringLiteral("/DATABASE.noindex");
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()),
+             QStringLiteral("imported %1/ANSWER.dcm\n").arg(database));
+    QCOMPARE(readJson(docs + QStringLiteral("/filter-log.json")).value(QStringLiteral("menuName")).toString(),
+             QStringLiteral("Test Filter"));
 }
 
 void TestViewerHost::timesOutWithoutImports()
