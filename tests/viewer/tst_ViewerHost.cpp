@@ -328,10 +328,17 @@ void TestViewerHost::importsFilesDroppedWhileRunning()
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("not DICOM at all");
     junk.close();
-    // Two files of the same name, one after the other: the second gets the next free name.
-    QVERIFY(writeDicomFixture(incoming + QStringLiteral("/X.dcm"), {{DCM_PatientName, "First"}}));
+    // Two files of the same name, one after the other: the second gets the next free name. Each is
+    // written under a name the importer skips and then moved into place, as senders do, so that no
+    // scan meets a half-written file.
+    const auto deliver = [&](const QByteArray& patient) {
+        const QString part = incoming + QStringLiteral("/X.dcm.part");
+        return writeDicomFixture(part, {{DCM_PatientName, patient}}) &&
+               QFile::rename(part, incoming + QStringLiteral("/X.dcm"));
+    };
+    QVERIFY(deliver("First"));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(incoming + QStringLiteral("/X.dcm")), 10000);
-    QVERIFY(writeDicomFixture(incoming + QStringLiteral("/X.dcm"), {{DCM_PatientName, "Second"}}));
+    QVERIFY(deliver("Second"));
 
     QVERIFY(host.waitForFinished(30000));
     QCOMPARE(host.exitCode(), 0);
