@@ -11,16 +11,10 @@
 #include "viewer/DCMTransferSyntax.h"
 
 #include <QDir>
-#include <QFile>
-#include <QUuid>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <unistd.h>
 
 const QString LW_Link::kImageKey = QStringLiteral("JPEG");
 const QString LW_Link::kNameKey = QStringLiteral("Name");
@@ -145,36 +139,6 @@ std::optional<QByteArray> gatherPixels(BitmapImageRep& bitmap, int samples)
     return view(data);
 }
 
-// Moves the finished file at temporary into folder under the first free incoming name, never
-// replacing a file there (one the importer has not taken yet stays as it is). The new path, or empty.
-QString moveIntoPlace(const QString& temporary, const QString& folder, QString* error)
-{
-    const QByteArray from = QFile::encodeName(temporary);
-    for (int index = 1; index <= kMaximumFileIndex; ++index) {
-        const QString path = folder + QLatin1Char('/') + LW_Link::incomingFileName(index);
-        const QByteArray to = QFile::encodeName(path);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return path;
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-            return QString();
-        }
-        // A file system without no-replace renames: a hard link fails on an existing name just the same.
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            return path;
-        }
-        if (errno == EEXIST)
-            continue;
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return QString();
-    }
-    *error = QStringLiteral("no free file name");
-    return QString();
-}
-
 } // namespace
 
 QString LW_Link::incomingFileName(int index)
@@ -278,21 +242,13 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, 
     if (browser == nullptr)
         return QString();
     const QString folder = browser->documentsDirectory() + QStringLiteral("/INCOMING.noindex");
-    // Atomically: written completely under a name the importer ignores, then moved to a free incoming
-    // name, so the importer sees the whole file or none. That rename is the atomic step, so the object
-    // itself is written plainly (an atomic write would add a second temporary file and a sync to disk).
-    const QString temporary = folder + QStringLiteral("/.JTD-") +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".dcm");
-    if (!dcmObject->writeToFile(temporary, syntax, 0, false)) {
+    // Written completely under a hidden name the importer ignores, then put under the first free incoming
+    // name without replacing any (one the importer has not taken yet stays as it is), so the importer sees
+    // the whole file or none; a full disk leaves nothing behind.
+    const QString path = dcmObject->writeToFreeName(
+        folder + QLatin1Char('/') + incomingFileName(1),
+        [](const QString&, int index) { return incomingFileName(index); }, kMaximumFileIndex, syntax);
+    if (path.isEmpty())
         SystemLog::log(QStringLiteral("image not stored in %1: %2").arg(folder, dcmObject->errorString()));
-        QFile::remove(temporary);
-        return QString();
-    }
-    QString error;
-    const QString path = moveIntoPlace(temporary, folder, &error);
-    if (path.isEmpty()) {
-        SystemLog::log(QStringLiteral("image not stored in %1: %2").arg(folder, error));
-        QFile::remove(temporary);
-    }
     return path;
 }

@@ -8,10 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUuid>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -20,9 +18,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcostrma.h>
 #include <dcmtk/dcmdata/dcuid.h>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -188,6 +184,10 @@ struct DCMObject::Private
     bool setValues(const DCMAttributeTag& tag, const QString& givenVR, const QVariantList& values);
     bool textOf(const QVariant& value, DcmEVR vr, QString* text);
     bool write(QIODevice* device, E_TransferSyntax transferSyntax);
+    // Whether the object can be written in that syntax to path (a file name in an existing folder).
+    bool prepareWrite(const DCMTransferSyntax& transferSyntax, const QString& path, E_TransferSyntax* xfer);
+    // Opens, writes and commits file, with the reason in error on failure.
+    bool writeSafely(SafeFileWriter& file, E_TransferSyntax transferSyntax);
 };
 
 DCMObject::DCMObject() : d(std::make_unique<Private>()) {}
@@ -577,38 +577,62 @@ bool DCMObject::Private::write(QIODevice* device, E_TransferSyntax transferSynta
     return true;
 }
 
-bool DCMObject::writeToFile(const QString& path, const DCMTransferSyntax& transferSyntax, int quality,
-                            bool atomically)
+bool DCMObject::Private::prepareWrite(const DCMTransferSyntax& transferSyntax, const QString& path,
+                                      E_TransferSyntax* xfer)
 {
-    Q_UNUSED(quality) // only compressed syntaxes have a quality
-    E_TransferSyntax xfer = EXS_Unknown;
     if (transferSyntax == DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax())
-        xfer = EXS_LittleEndianExplicit;
+        *xfer = EXS_LittleEndianExplicit;
     else if (transferSyntax == DCMTransferSyntax::ImplicitVRLittleEndianTransferSyntax())
-        xfer = EXS_LittleEndianImplicit;
+        *xfer = EXS_LittleEndianImplicit;
     else
-        return d->fail(
+        return fail(
             QStringLiteral("the transfer syntax %1 is not supported").arg(transferSyntax.transferSyntax()));
 
-    DcmDataset* dataset = d->fileFormat.getDataset();
-    if (d->pixelData) {
-        if (d->pixelData->valueLength() >= std::int64_t(0xFFFFFFFE))
-            return d->fail(QStringLiteral("pixel data of 4 GiB or more"));
+    DcmDataset* dataset = fileFormat.getDataset();
+    if (pixelData) {
+        if (pixelData->valueLength() >= std::int64_t(0xFFFFFFFE))
+            return fail(QStringLiteral("pixel data of 4 GiB or more"));
         // Pixel data is written after the data set, so nothing may follow it there.
         for (unsigned long i = 0; i < dataset->card(); ++i) {
             if (dataset->getElement(i)->getTag() > DCM_PixelData)
-                return d->fail(
+                return fail(
                     QStringLiteral("attributes after the pixel data (%1)")
                         .arg(QString::fromLatin1(dataset->getElement(i)->getTag().toString().c_str())));
         }
     }
 
     const QFileInfo target(path);
-    const QString absolutePath = target.absoluteFilePath();
     if (target.fileName().isEmpty())
-        return d->fail(QStringLiteral("no file name in \"%1\"").arg(path));
+        return fail(QStringLiteral("no file name in \"%1\"").arg(path));
     if (!target.absoluteDir().exists())
-        return d->fail(QStringLiteral("the folder %1 does not exist").arg(target.absolutePath()));
+        return fail(QStringLiteral("the folder %1 does not exist").arg(target.absolutePath()));
+    return true;
+}
+
+bool DCMObject::Private::writeSafely(SafeFileWriter& file, E_TransferSyntax transferSyntax)
+{
+    const QString path = QFileInfo(file.path()).absoluteFilePath();
+    if (!file.open())
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (!write(&file, transferSyntax)) {
+        if (file.errorNumber() != 0)
+            error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    error.clear();
+    return true;
+}
+
+bool DCMObject::writeToFile(const QString& path, const DCMTransferSyntax& transferSyntax, int quality,
+                            bool atomically)
+{
+    Q_UNUSED(quality) // only compressed syntaxes have a quality
+    E_TransferSyntax xfer = EXS_Unknown;
+    if (!d->prepareWrite(transferSyntax, path, &xfer))
+        return false;
+    const QString absolutePath = QFileInfo(path).absoluteFilePath();
 
     if (!atomically) {
         QFile file(absolutePath);
@@ -626,32 +650,19 @@ bool DCMObject::writeToFile(const QString& path, const DCMTransferSyntax& transf
         return true;
     }
 
-    // A hidden name that the viewer's importer skips, in the same folder so the rename is atomic.
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".XXXXXX.tmp"));
-    if (!temporary.open())
-        return d->fail(QStringLiteral("cannot create a file in %1: %2")
-                           .arg(target.absolutePath(), temporary.errorString()));
-    if (!d->write(&temporary, xfer))
-        return false;
-    if (!temporary.flush() || ::fsync(temporary.handle()) != 0)
-        return d->fail(QStringLiteral("cannot write %1: %2").arg(absolutePath, temporary.errorString()));
-    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(absolutePath).constData()) != 0)
-        return d->fail(QStringLiteral("cannot replace %1: %2")
-                           .arg(absolutePath, QString::fromLocal8Bit(std::strerror(errno))));
-    temporary.setAutoRemove(false);
-    // Make the rename itself durable.
-    const int folder =
-        ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    d->error.clear();
-    return true;
+    SafeFileWriter file(absolutePath);
+    return d->writeSafely(file, xfer);
+}
+
+QString DCMObject::writeToFreeName(const QString& firstPath, const SafeFileWriter::Numbering& numbering,
+                                   int maximumNumber, const DCMTransferSyntax& transferSyntax)
+{
+    E_TransferSyntax xfer = EXS_Unknown;
+    if (!d->prepareWrite(transferSyntax, firstPath, &xfer))
+        return QString();
+    SafeFileWriter file(firstPath, SafeFileWriter::Mode::ClaimName);
+    file.setNumbering(numbering, maximumNumber);
+    return d->writeSafely(file, xfer) ? file.committedPath() : QString();
 }
 
 QString DCMObject::errorString() const

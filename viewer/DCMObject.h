@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/SafeFileWriter.h"
 #include "viewer/DCMTransferSyntax.h"
 
 #include <QString>
@@ -48,11 +49,17 @@ public:
 
     // Writes the object as a DICOM file (Part 10, with file meta information) in an uncompressed
     // transfer syntax; quality is for compressed syntaxes and unused. atomically: the file is written
-    // under a hidden temporary name in the same folder and renamed over path only once complete, so
-    // readers see the old file or the whole new one. Otherwise path is written in place (and removed
-    // again when the write fails). False, with a reason in errorString(), on any failure.
+    // through SafeFileWriter (a hidden temporary name in the same folder, synced, renamed over path only
+    // once complete), so readers see the old file or the whole new one, and a full disk leaves the old one.
+    // Otherwise path is written in place (and removed again when the write fails). False, with a reason
+    // in errorString() (the system's, e.g. "No space left on device"), on any failure.
     bool writeToFile(const QString& path, const DCMTransferSyntax& transferSyntax, int quality,
                      bool atomically);
+    // Writes the object like writeToFile atomically, under the first free name that numbering gives
+    // (firstPath first, at most maximumNumber tries), never replacing a file: writers racing for a name
+    // each get their own. The path written, or empty with a reason in errorString().
+    QString writeToFreeName(const QString& firstPath, const SafeFileWriter::Numbering& numbering,
+                            int maximumNumber, const DCMTransferSyntax& transferSyntax);
 
     QString errorString() const;
 

@@ -110,9 +110,10 @@ SafeFileWriter::~SafeFileWriter()
         discard();
 }
 
-void SafeFileWriter::setNumbering(Numbering numbering)
+void SafeFileWriter::setNumbering(Numbering numbering, int maximumNumber)
 {
     m_numbering = std::move(numbering);
+    m_maximumNumber = maximumNumber;
 }
 
 QString SafeFileWriter::numberedFileName(const QString& fileName, int number)
@@ -375,7 +376,8 @@ bool SafeFileWriter::claimTogether(const QList<SafeFileWriter*>& writers)
                 writer->unclaim();
         }
     };
-    for (int number = 1; number <= kMaximumNumber; ++number) {
+    const int maximum = writers.constFirst()->m_maximumNumber;
+    for (int number = 1; number <= maximum; ++number) {
         bool allClaimed = true;
         for (SafeFileWriter* writer : writers) {
             bool taken = false;
@@ -393,7 +395,7 @@ bool SafeFileWriter::claimTogether(const QList<SafeFileWriter*>& writers)
     SafeFileWriter* first = writers.constFirst();
     return first->failWith(EEXIST,
                            QCoreApplication::translate("SafeFileWriter", "Every name up to “%1” is taken.")
-                               .arg(name(QFileInfo(first->m_target).fileName(), kMaximumNumber)));
+                               .arg(name(QFileInfo(first->m_target).fileName(), maximum)));
 }
 
 bool SafeFileWriter::commitAll(const QList<SafeFileWriter*>& writers)

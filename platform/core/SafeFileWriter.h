@@ -37,12 +37,14 @@ public:
     };
     // The name to try for the number-th attempt at claiming fileName (number 1 is the first try).
     using Numbering = std::function<QString(const QString& fileName, int number)>;
+    // Numbers tried before giving up on finding a free name, unless set otherwise.
+    static constexpr int kMaximumNumber = 9999;
 
     explicit SafeFileWriter(const QString& path, Mode mode = Mode::Replace, QObject* parent = nullptr);
     ~SafeFileWriter() override;
 
-    // The names tried when claiming; numberedFileName unless set.
-    void setNumbering(Numbering numbering);
+    // The names tried when claiming, numbers 1 to maximumNumber; numberedFileName unless set.
+    void setNumbering(Numbering numbering, int maximumNumber = kMaximumNumber);
 
     // Makes the file readable and writable by its owner only (mode 0600) from the moment its temporary
     // file is created, whatever the umask and whatever the mode of a file it replaces; for secrets. Set
@@ -74,8 +76,6 @@ public:
 
     // "<stem>.<ext>" for number 1, then "<stem> <number>.<ext>"; ext is the last suffix ("a.b.pdf" -> "a.b").
     static QString numberedFileName(const QString& fileName, int number);
-    // Numbers tried before giving up on finding a free name.
-    static constexpr int kMaximumNumber = 9999;
 
     // Writes data to path in one go. False with the system's reason in *error; *committedPath is where
     // the file went.
@@ -113,6 +113,7 @@ private:
     QString m_path;
     Mode m_mode;
     Numbering m_numbering;
+    int m_maximumNumber = kMaximumNumber;
     QString m_target; // the file replaced (the path with a symbolic link followed) or the first name claimed
     QString m_folder;
     QString m_temporary;

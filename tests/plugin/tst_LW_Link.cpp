@@ -1,3 +1,4 @@
+#include "../support/FullFileSystem.h"
 #include "LinkTestSupport.h"
 #include "platform/core/BitmapImageRep.h"
 #include "plugin/LW_Link.h"
@@ -73,6 +74,7 @@ private slots:
     void malformedAnswerWritesNothing();
     void answersNeverReplaceWaitingFiles();
     void failedWriteIsLogged();
+    void fullDiskIsLoggedAndLeavesNothing();
 
 private:
     QString incoming() const { return m_documents.filePath(QStringLiteral("INCOMING.noindex")); }
@@ -340,6 +342,31 @@ void TestLW_Link::failedWriteIsLogged()
     QVERIFY(environment.log.at(0).startsWith(QLatin1String("rep: ")));
     QVERIFY2(environment.log.at(1).startsWith(QLatin1String("image not stored in ")),
              qPrintable(environment.log.at(1)));
+}
+
+void TestLW_Link::fullDiskIsLoggedAndLeavesNothing()
+{
+    FullFileSystem disk(256 * 1024);
+    PELION_REQUIRE_FILE_SYSTEM(disk);
+    Environment environment(kConversionMoment);
+    {
+        // The viewer's documents on the small disk, one image waiting in its incoming folder.
+        BrowserController browser(disk.path());
+        QVERIFY(browser.createDirectories());
+        const QDir folder(disk.filePath(QStringLiteral("INCOMING.noindex")));
+        m_link.doLinkFromLW(answer({{QStringLiteral("JPEG"), encode(colourImage(3, 2), "png")}}));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("JTD100001.dcm")});
+        QVERIFY(disk.fill());
+        environment.log.clear();
+        m_link.doLinkFromLW(answer({{QStringLiteral("JPEG"), encode(colourImage(3, 200), "png")}}));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("JTD100001.dcm")});
+        QCOMPARE(readBack(folder.filePath(QStringLiteral("JTD100001.dcm"))).value("Rows").toInt(), 2);
+        QCOMPARE(environment.log.size(), 2);
+        QVERIFY2(environment.log.at(1).endsWith(QLatin1String("No space left on device")),
+                 qPrintable(environment.log.at(1)));
+    }
+    // The suite's own viewer again.
+    m_browser = std::make_unique<BrowserController>(m_documents.path());
 }
 
 QTEST_GUILESS_MAIN(TestLW_Link)

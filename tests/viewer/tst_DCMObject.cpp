@@ -1,3 +1,4 @@
+#include "../support/FullFileSystem.h"
 #include "tests/viewer/Dciodvfy.h"
 #include "viewer/DCMAttributeTag.h"
 #include "viewer/DCMCalendarDate.h"
@@ -122,6 +123,8 @@ private slots:
     void atomicWriteReplacesWholeFile();
     void failedWriteLeavesNoPartialFile_data();
     void failedWriteLeavesNoPartialFile();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
 
 private:
     QTemporaryDir m_dir;
@@ -481,6 +484,43 @@ void TestDCMObject::failedWriteLeavesNoPartialFile()
         // Written in place, the old file is lost, but no cut-off file is left posing as an image.
         QCOMPARE(filesIn(folder), QStringList{});
     }
+}
+
+void TestDCMObject::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("claim");
+    QTest::newRow("replacing") << false;
+    QTest::newRow("at a free name") << true;
+}
+
+void TestDCMObject::fullDiskKeepsTheOldFile()
+{
+    QFETCH(bool, claim);
+    FullFileSystem disk(256 * 1024);
+    PELION_REQUIRE_FILE_SYSTEM(disk);
+    const QString path = disk.filePath(QStringLiteral("JTD100001.dcm"));
+    auto old = makeImage(1, 2, 2, QStringLiteral("Old^Image"), pattern(4), false);
+    QVERIFY(old->writeToFile(path, DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), 0, true));
+    QFile oldFile(path);
+    QVERIFY(oldFile.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = oldFile.readAll();
+    oldFile.close();
+    QVERIFY(disk.fill());
+
+    auto big = makeImage(1, 256, 256, QStringLiteral("Big^Image"), pattern(256 * 256), false);
+    QVERIFY(big);
+    const bool written =
+        claim ? !big->writeToFreeName(path, SafeFileWriter::numberedFileName, 10,
+                                      DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax())
+                     .isEmpty()
+              : big->writeToFile(path, DCMTransferSyntax::ExplicitVRLittleEndianTransferSyntax(), 0, true);
+    QVERIFY(!written);
+    QVERIFY2(big->errorString().endsWith(QStringLiteral(": No space left on device")),
+             qPrintable(big->errorString()));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("JTD100001.dcm"), QStringLiteral("filler")}));
+    QVERIFY(oldFile.open(QIODevice::ReadOnly));
+    QCOMPARE(oldFile.readAll(), oldBytes);
 }
 
 QTEST_GUILESS_MAIN(TestDCMObject)
