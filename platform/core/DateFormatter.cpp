@@ -1,6 +1,7 @@
 #include "platform/core/DateFormatter.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QRegularExpression>
 #include <cmath>
 #include <unicode/datefmt.h>
@@ -83,6 +84,32 @@ QList<PatternToken> tokenize(const QString& pattern)
     return tokens;
 }
 
+// The pattern with a two-letter year written with four letters, so that a date is shown with its
+// century ("M/d/yy" becomes "M/d/yyyy"); other year fields (one letter, four letters) stay as they are.
+QString withFullYear(const QString& pattern)
+{
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            result += c;
+            continue;
+        }
+        if (!quoted && c == u'y') {
+            qsizetype run = 1;
+            while (i + run < pattern.size() && pattern.at(i + run) == u'y')
+                ++run;
+            result += QString(run == 2 ? 4 : run, u'y');
+            i += run - 1;
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("DateFormatter", text);
@@ -127,10 +154,28 @@ bool DateFormatter::init(const QLocale& locale)
     m_lenient->setLenient(true);
     m_lenient->setCalendarLenient(false);
 
-    if (const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(m_display.get())) {
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(m_display.get())) {
         icu::UnicodeString pattern;
         simple->toPattern(pattern);
         m_pattern = fromUnicode(pattern);
+        simple->applyPattern(toUnicode(withFullYear(m_pattern)));
+    }
+    // A two-digit year is the latest such year that is not in the future: the century starts 99 years
+    // before the present one, so that "30" is 1930 and not a birth date to come.
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_utcGregorian->clear();
+        m_utcGregorian->set(QDate::currentDate().year() - 99, UCAL_JANUARY, 1, 0, 0, 0);
+        const UDate centuryStart = m_utcGregorian->getTime(status);
+        if (U_FAILURE(status))
+            return false;
+        for (icu::DateFormat* reader : {m_strict.get(), m_lenient.get()}) {
+            if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(reader)) {
+                simple->set2DigitYearStart(centuryStart, status);
+                if (U_FAILURE(status))
+                    return false;
+            }
+        }
     }
 
     // The typed d-sep-d-sep-year shape is read only for patterns of exactly a day, a month and a year,

@@ -25,21 +25,22 @@ public:
     DateFormatter(const DateFormatter&) = delete;
     DateFormatter& operator=(const DateFormatter&) = delete;
 
-    // The date's calendar day in the short style ("3/15/01" in en_US); empty for a non-finite date or
-    // one beyond the calendar's range (millions of years away).
+    // The date's calendar day in the short style with the year in full ("3/15/2001" in en_US); empty
+    // for a non-finite date or one beyond the calendar's range (millions of years away).
     QString stringFromDate(Date date) const;
 
     // The start of the calendar day a text names, or nothing. Accepted, after trimming: the short style
     // exactly as stringFromDate writes it; an ISO "yyyy-M-d"; and, where the locale writes the year
     // last, "d{1,2} sep d{1,2} sep yy|yyyy" in the locale's own field order with any of the separators
     // "/", ".", "-" or spaces. Days that do not exist ("2/30/2001", "13/15/2001"), trailing text, an
-    // empty text, texts over 64 characters and years outside 1000-9999 are refused.
+    // empty text, texts over 64 characters and years outside 1000-9999 are refused. A two-digit year is
+    // the latest year with those digits that is not in the future ("30" is 1930 in 2026).
     std::optional<Date> dateFromString(const QString& text) const;
 
     // Why the last dateFromString failed (empty after a success), short and translated.
     QString lastError() const;
 
-    // The ICU pattern in use, e.g. "M/d/yy".
+    // The locale's short-style ICU pattern, which reading follows, e.g. "M/d/yy".
     QString pattern() const;
 
 private:

@@ -17,6 +17,8 @@ private slots:
     void ownTextReadsBackToTheSameDay();
     void typedText_data();
     void typedText();
+    void twoDigitYearsAreNeverInTheFuture_data();
+    void twoDigitYearsAreNeverInTheFuture();
     void datesOutsideTheCalendarFormatEmpty();
     void usersLocaleByDefault();
 };
@@ -60,17 +62,17 @@ void TestDateFormatter::shortStyleText_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
-    // Short style, no time of day, the locale's own digits and calendar.
+    // Short style with the year in full, no time of day, the locale's own digits and calendar.
     QTest::newRow("en_US") << "en_US"
-                           << "3/15/01";
+                           << "3/15/2001";
     QTest::newRow("en_GB") << "en_GB"
                            << "15/03/2001";
     QTest::newRow("de_DE") << "de_DE"
-                           << "15.03.01";
+                           << "15.03.2001";
     QTest::newRow("ja_JP") << "ja_JP"
                            << "2001/03/15";
     QTest::newRow("ko_KR") << "ko_KR"
-                           << "01. 3. 15.";
+                           << "2001. 3. 15.";
     QTest::newRow("ar_EG") << "ar_EG" << QString::fromUtf8("١٥\u200F/٣\u200F/٢٠٠١");
     QTest::newRow("fa_IR, Persian calendar") << "fa_IR" << QString::fromUtf8("۱۳۷۹/۱۲/۲۵");
     QTest::newRow("hu_HU") << "hu_HU"
@@ -230,6 +232,47 @@ void TestDateFormatter::typedText()
     const QDate expected = QDate::fromString(day, Qt::ISODate);
     QCOMPARE(read->toIsoString(),
              qtMidnight(expected.year(), expected.month(), expected.day()).toIsoString());
+}
+
+void TestDateFormatter::twoDigitYearsAreNeverInTheFuture_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("pattern"); // the text, with %1 for the two digits of the year
+    QTest::addColumn<int>("offset");      // years from the present year to the typed one
+    QTest::addColumn<int>("year");        // the year read
+    const int now = QDate::currentDate().year();
+    const struct
+    {
+        const char* locale;
+        const char* pattern;
+    } shapes[] = {{"en_US", "3/15/%1"}, {"de_DE", "15.3.%1"}, {"ko_KR", "%1. 3. 15."}};
+    for (const auto& shape : shapes) {
+        // This year and last year stay; next year and four years on are last century's.
+        for (const int offset : {0, -1, 1, 4, -99}) {
+            const int year = offset > 0 ? now + offset - 100 : now + offset;
+            QTest::addRow("%s %+d", shape.locale, offset)
+                << QString::fromLatin1(shape.locale) << QString::fromLatin1(shape.pattern) << offset << year;
+        }
+    }
+}
+
+void TestDateFormatter::twoDigitYearsAreNeverInTheFuture()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, pattern);
+    QFETCH(int, offset);
+    QFETCH(int, year);
+    const auto formatter = formatterFor(locale.toLatin1().constData());
+    QVERIFY(formatter);
+    const int typed = (QDate::currentDate().year() + offset) % 100;
+    const QString text = pattern.arg(typed, 2, 10, QLatin1Char('0'));
+    const std::optional<Date> read = formatter->dateFromString(text);
+    QVERIFY2(read, qPrintable(text + QStringLiteral(": ") + formatter->lastError()));
+    QCOMPARE(read->toQDateTime().toLocalTime().date(), QDate(year, 3, 15));
+    // Shown again with all four digits, which read back as the same day.
+    const QString shown = formatter->stringFromDate(*read);
+    QVERIFY2(shown.contains(QString::number(year)), qPrintable(shown));
+    QCOMPARE(formatter->dateFromString(shown), read);
 }
 
 void TestDateFormatter::datesOutsideTheCalendarFormatEmpty()
