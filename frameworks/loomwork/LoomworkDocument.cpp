@@ -94,21 +94,31 @@ bool LoomworkDocument::performCommand(Command command)
 
 bool LoomworkDocument::runCommand(Command command)
 {
+    // Commands that show another examination first settle what the window holds for this one.
+    switch (command) {
+    case Command::AddExamination:
+    case Command::PreviousExamination:
+    case Command::NextExamination:
+    case Command::Export:
+    case Command::ExportBothGraphs:
+        if (!commitEditing(EditingPurpose::ChangeExamination))
+            return false;
+        break;
+    default:
+        break;
+    }
+
     bool changed = false;
     synchronizeToData();
     switch (command) {
     case Command::AddExamination:
-        addExamination();
-        changed = true;
+    case Command::SortByDate:
+        changed = changeSeries(command);
         break;
     case Command::DeleteExamination:
         // The window always shows one examination, so the only one is never deleted.
-        if (lastExam() < 1)
-            break;
-        deleteCurrentExamination();
-        if (m_currentExam > lastExam())
-            m_currentExam = lastExam();
-        changed = true;
+        if (lastExam() >= 1)
+            changed = changeSeries(command);
         break;
     case Command::PreviousExamination:
         if (m_currentExam > 0)
@@ -121,13 +131,6 @@ bool LoomworkDocument::runCommand(Command command)
     case Command::ShowNote:
         doInfo();
         break;
-    case Command::SortByDate: {
-        // Sorting changes the document only when it moved examinations; the file's bytes tell.
-        const QByteArray before = dataRepresentationOfType(fileType());
-        updateArrayOrder();
-        changed = dataRepresentationOfType(fileType()) != before;
-        break;
-    }
     case Command::Export:
         doExport(true);
         break;
@@ -136,10 +139,42 @@ bool LoomworkDocument::runCommand(Command command)
         break;
     }
     synchronizeFromData();
-    if (changed)
-        updateChangeCount(ChangeDone);
     updateCommandEnabling();
     return changed;
+}
+
+bool LoomworkDocument::changeSeries(Command command)
+{
+    bool changed = false;
+    switch (command) {
+    case Command::AddExamination:
+        addExamination();
+        changed = true;
+        break;
+    case Command::DeleteExamination:
+        deleteCurrentExamination();
+        if (m_currentExam > lastExam())
+            m_currentExam = lastExam();
+        changed = true;
+        break;
+    case Command::SortByDate: {
+        // Sorting changes the document only when it moved examinations; the file's bytes tell.
+        const QByteArray before = dataRepresentationOfType(fileType());
+        updateArrayOrder();
+        changed = dataRepresentationOfType(fileType()) != before;
+        break;
+    }
+    default:
+        break;
+    }
+    if (changed)
+        updateChangeCount(ChangeDone);
+    return changed;
+}
+
+void LoomworkDocument::commonFieldEdited()
+{
+    updateChangeCount(ChangeDone);
 }
 
 void LoomworkDocument::updateCommandEnabling()
@@ -181,7 +216,7 @@ void LoomworkDocument::windowWillAppear(QMainWindow* window)
     // at the next synchronizeToData.
     for (QLineEdit* field : {referenceIDField, birthDateField, examDateField}) {
         if (field)
-            connect(field, &QLineEdit::textEdited, this, [this] { updateChangeCount(ChangeDone); });
+            connect(field, &QLineEdit::textEdited, this, [this] { commonFieldEdited(); });
     }
     if (m_lookUpRequired && referenceIDField)
         referenceIDField->setFocus(Qt::OtherFocusReason);

@@ -86,10 +86,18 @@ protected:
     void documentWillSave() override;
     void documentDidRevert() override;
     void windowWillAppear(QMainWindow* window) override;
+    // The change of the records that the add, delete and sort commands make, after the window was copied
+    // into the records; true when the records changed. The default runs the series operation and counts
+    // one change; a subclass with undo steps pushes them instead.
+    virtual bool changeSeries(Command command);
+    // The user typed into one of the common fields. The default counts one change, as the records will
+    // learn of the typing at the next synchronizeToData.
+    virtual void commonFieldEdited();
+    // Shows which commands are possible now.
+    void updateCommandEnabling();
 
 private:
     void createCommandActions();
-    void updateCommandEnabling();
     bool runCommand(Command command);
 
     std::int64_t m_currentExam = 0;

@@ -5,8 +5,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QUndoStack>
 
-Document::Document(QObject* parent) : QObject(parent) {}
+Document::Document(QObject* parent) : QObject(parent), m_undoStack(new QUndoStack(this))
+{
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this] { noteEditedState(); });
+}
 
 Document::~Document()
 {
@@ -24,7 +28,21 @@ void Document::windowControllerDidLoadNib(QMainWindow*) {}
 
 void Document::documentWillSave() {}
 
-void Document::documentDidRevert() {}
+void Document::documentDidRevert()
+{
+    // The steps would replay edits of content that is gone.
+    m_undoStack->clear();
+}
+
+bool Document::commitEditing(EditingPurpose)
+{
+    return true;
+}
+
+QUndoStack* Document::undoStack() const
+{
+    return m_undoStack;
+}
 
 void Document::windowWillAppear(QMainWindow*) {}
 
@@ -58,7 +76,7 @@ QString Document::displayName() const
 
 bool Document::isDocumentEdited() const
 {
-    return m_changeCount != 0;
+    return m_changeCount != 0 || !m_undoStack->isClean();
 }
 
 int Document::changeCount() const
@@ -68,7 +86,6 @@ int Document::changeCount() const
 
 void Document::updateChangeCount(ChangeType change)
 {
-    const bool wasEdited = isDocumentEdited();
     switch (change) {
     case ChangeDone:
         ++m_changeCount;
@@ -78,12 +95,21 @@ void Document::updateChangeCount(ChangeType change)
         break;
     case ChangeCleared:
         m_changeCount = 0;
+        m_undoStack->setClean();
         break;
     }
+    noteEditedState();
+}
+
+void Document::noteEditedState()
+{
+    const bool edited = isDocumentEdited();
     if (m_window)
-        m_window->setWindowModified(isDocumentEdited());
-    if (wasEdited != isDocumentEdited())
-        emit documentEditedChanged(isDocumentEdited());
+        m_window->setWindowModified(edited);
+    if (edited != m_edited) {
+        m_edited = edited;
+        emit documentEditedChanged(edited);
+    }
 }
 
 void Document::updateWindowTitle()

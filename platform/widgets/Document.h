@@ -7,6 +7,7 @@
 
 class QMainWindow;
 class QMenuBar;
+class QUndoStack;
 class DocumentController;
 
 // One document of a document-based application: its file name, its change count and its window. A
@@ -19,6 +20,11 @@ class DocumentController;
 // loadDataRepresentation BEFORE its window exists; then the controller builds the window:
 // loadWindowContents (the subclass's setupUi and outlets), windowControllerDidLoadNib, windowWillAppear,
 // then the window is shown.
+//
+// Unsaved changes: the document is edited while its undo stack is away from its clean state, or while
+// changes made outside the stack are counted (updateChangeCount). Saving marks the stack clean; opening
+// and reverting start with an empty stack. isDocumentEdited and documentEditedChanged are the one
+// account of unsaved changes that the window's marker and the close questions follow.
 class Document : public QObject
 {
     Q_OBJECT
@@ -60,10 +66,27 @@ public:
     // The file's name without folder, or "Untitled", "Untitled 2", ... for a document without a file.
     QString displayName() const;
     bool isDocumentEdited() const;
+    // Changes counted outside the undo stack.
     int changeCount() const;
 
-    // Done counts one change up, Undone one down, Cleared resets to unchanged (after saving).
+    // Changes that are not undo steps: Done counts one change up, Undone one down. Cleared resets to
+    // unchanged (after saving): the count goes to 0 and the undo stack's present state becomes clean.
     void updateChangeCount(ChangeType change);
+
+    // The document's undo steps; owned by the document.
+    QUndoStack* undoStack() const;
+
+    // Why the document machinery asks the window to finish what the user is typing.
+    enum class EditingPurpose
+    {
+        Save,
+        Close,
+        ChangeExamination
+    };
+    // Brings what the window still holds into the content before a save, a close or a move elsewhere,
+    // asking the user about typing that cannot be kept. False when the user chose to go back to editing:
+    // the operation is then not carried out. The base has nothing to finish.
+    virtual bool commitEditing(EditingPurpose purpose);
 
 public slots:
     // The window's File menu commands; each goes through the controller.
@@ -89,6 +112,8 @@ private:
     friend class DocumentController;
 
     void updateWindowTitle();
+    // Shows and announces the edited state when it changed.
+    void noteEditedState();
 
     DocumentController* m_controller = nullptr;
     QPointer<QMainWindow> m_window;
@@ -96,4 +121,6 @@ private:
     QString m_fileName;
     int m_untitledNumber = 0;
     int m_changeCount = 0;
+    bool m_edited = false;
+    QUndoStack* m_undoStack = nullptr;
 };

@@ -104,7 +104,7 @@ void DocumentController::openDocument()
 
 bool DocumentController::saveDocument(Document* document)
 {
-    if (!document)
+    if (!document || !document->commitEditing(Document::EditingPurpose::Save))
         return false;
     if (document->fileName().isEmpty())
         return saveDocumentAs(document);
@@ -113,7 +113,7 @@ bool DocumentController::saveDocument(Document* document)
 
 bool DocumentController::saveDocumentAs(Document* document)
 {
-    if (!document)
+    if (!document || !document->commitEditing(Document::EditingPurpose::Save))
         return false;
     const QString extension = fileExtensionOfType(document->fileType());
     QString suggested = document->fileName();
@@ -243,7 +243,12 @@ bool DocumentController::revertDocumentToSaved(Document* document)
 
 bool DocumentController::canCloseDocument(Document* document)
 {
-    if (!document || !document->isDocumentEdited())
+    if (!document)
+        return true;
+    // What the window still holds counts before the question about unsaved changes.
+    if (!document->commitEditing(Document::EditingPurpose::Close))
+        return false;
+    if (!document->isDocumentEdited())
         return true;
     if (QMainWindow* window = document->window()) {
         window->raise();

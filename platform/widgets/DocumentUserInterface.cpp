@@ -50,6 +50,21 @@ bool DocumentUserInterface::confirmRevert(QWidget* parent, const QString& displa
     return box.clickedButton() == revert;
 }
 
+bool DocumentUserInterface::askToProceed(QWidget* parent, const QString& text, const QString& informativeText,
+                                        const QString& proceedButton, const QString& backButton)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setInformativeText(informativeText);
+    QPushButton* proceed = box.addButton(proceedButton, QMessageBox::AcceptRole);
+    QPushButton* back = box.addButton(backButton, QMessageBox::RejectRole);
+    box.setDefaultButton(back);
+    box.setEscapeButton(back);
+    box.exec();
+    return box.clickedButton() == proceed;
+}
+
 QStringList DocumentUserInterface::chooseFilesToOpen(QWidget* parent, const QString& filter)
 {
     return QFileDialog::getOpenFileNames(parent, DocumentController::tr("Open"),

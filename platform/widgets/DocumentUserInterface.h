@@ -21,6 +21,9 @@ public:
     // "Do you want to save the changes ..." for one document.
     virtual SaveChoice askToSaveChanges(QWidget* parent, const QString& displayName);
     virtual bool confirmRevert(QWidget* parent, const QString& displayName);
+    // A question with two ways out: go on (true) or go back (false, also the default and Escape).
+    virtual bool askToProceed(QWidget* parent, const QString& text, const QString& informativeText,
+                              const QString& proceedButton, const QString& backButton);
     // Empty list when cancelled. filter is a QFileDialog name filter.
     virtual QStringList chooseFilesToOpen(QWidget* parent, const QString& filter);
     // Empty when cancelled.
