@@ -3,6 +3,7 @@
 #include "model/PatientRecordArchive.h"
 #include "platform/core/DateFormatter.h"
 
+#include <QUndoStack>
 #include <stdexcept>
 
 BRDocument::BRDocument(QObject* parent) : LoomworkDocument(parent) {}
@@ -25,6 +26,8 @@ bool BRDocument::loadDataRepresentation(const QByteArray& data, const QString&)
     // Decoding comes first: a damaged file throws here and the document keeps what it had.
     std::shared_ptr<PatientRecord> decoded = PatientRecordArchive::unarchiveObjectWithData(data);
     m_patientRecord = std::move(decoded);
+    // Steps made for the patient replaced would change nothing now.
+    undoStack()->clear();
     m_shownPatient.reset();
     m_shownRecord.reset();
     if (window())

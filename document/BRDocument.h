@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/BRUndoCommands.h"
 #include "frameworks/loomwork/LoomworkDocument.h"
 #include "graphs/BRGraphData.h"
 #include "model/BRRecord.h"
@@ -10,14 +11,17 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BRContributionGraphView;
 class BRCummulativeGraphView;
 class BRLegendView;
 class DateFormatter;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QMainWindow;
+class QEvent;
 class QPlainTextEdit;
 class QWidget;
 
@@ -28,10 +32,17 @@ class QWidget;
 // document only refers to its parts.
 //
 // Dates a field still shows exactly as synchronizeFromData wrote them keep their stored moment, so
-// opening, navigating and saving never move a date the user did not touch. A typed date that does not
-// parse leaves the record without that date and is marked in its field until the user changes it or
-// another examination is shown. The graphs and legends read it through BRGraphData; its arithmetic is
-// BRScoring's.
+// opening, navigating and saving never move a date the user did not touch; nor does typing the same
+// calendar day again. A typed date that does not parse never changes the record: the field keeps the
+// typing, marked with the reason, and saving, closing or showing another examination first asks
+// whether to go on with the stored date. Dates that read but look wrong (in the future, an exam before
+// birth) are stored and marked with a warning. The graphs and legends read the patient through
+// BRGraphData; its arithmetic is BRScoring's.
+//
+// Every change of the records is an undo step on the document's stack (BRUndoCommands): the window's
+// edits as they are committed, the note as it is typed, adding, deleting and sorting examinations. The
+// Edit menu undoes and redoes them and acts on the focused field; typing not yet committed in a field is
+// undone by the field itself.
 class BRDocument : public LoomworkDocument, public BRGraphData
 {
     Q_OBJECT
@@ -80,6 +91,27 @@ public:
     void textDidChange();
     void doInfo() override;
 
+    // Settles the window before a save, a close or a move to another examination (see the class
+    // comment); false when the user chose to go back to editing.
+    bool commitEditing(EditingPurpose purpose) override;
+
+    // Called by undo steps after they changed the records: `record` becomes current when it is listed,
+    // the window shows it and the age axis is fitted again. While the window's own edits are being
+    // stored, the window is left as the user has it.
+    void showChangedRecord(const BRRecordPtr& record);
+
+    // The Edit menu's commands, acting on the focused field of this document's windows.
+    enum class EditCommand
+    {
+        Undo,
+        Redo,
+        Cut,
+        Copy,
+        Paste,
+        SelectAll
+    };
+    QAction* editAction(EditCommand command) const;
+
     // Navigation.
     void updateArrayOrder() override;
     void setCurrentRecordFromClick(QPointF graphPoint) override;
@@ -119,10 +151,12 @@ protected:
     // The formatter both synchronisations create afresh; nullptr when it cannot be made.
     virtual std::unique_ptr<DateFormatter> createDateFormatter() const;
     void documentDidRevert() override;
+    void windowWillAppear(QMainWindow* window) override;
+    bool changeSeries(Command command) override;
+    void commonFieldEdited() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Snapshot;
-
     const BRRecordPtr& recordAt(std::int64_t i) const;
     BRRecordPtr currentRecord() const;
     // createDateFormatter, reporting a failure for the named synchronisation at its line.
@@ -132,15 +166,40 @@ private:
     void ensureShowablePatient();
     void connectWindow();
     void disconnectWindow();
-    // A field or pop-up edit finished: copy the window into the records, refresh, count a real change,
-    // and re-sort when the exam date changed.
+    // The changes the window holds against the records, one step per field that changed; a date field
+    // whose text does not read is marked instead.
+    std::vector<std::unique_ptr<BRChangeFieldCommand>> windowChanges(const DateFormatter& formatter);
+    void pushWindowChanges(std::vector<std::unique_ptr<BRChangeFieldCommand>> changes);
+    // A field or pop-up edit finished: store the window's changes as undo steps, re-sort when the exam
+    // date changed (in the same step), and show the records again.
     void commitWindowEdits();
-    Snapshot snapshot() const;
+    // One undo step for the note's text as typed so far.
+    void noteTyped();
+    // Sorts by exam date as one undo step, when that moves anything.
+    void pushSortByDate();
     // A rejected date is marked on its field alone; the mark is the field's "rejectedDate" property.
     void markRejectedDate(QLineEdit* field, const QString& reason);
     void clearRejectedDate(QLineEdit* field);
+    // Shows the stored date again in a field whose typing was rejected.
+    void dropRejectedTyping(QLineEdit* field);
+    // Asks whether to go on with the stored date of a field whose typing was rejected.
+    bool askToKeepStoredDate(QLineEdit* field, EditingPurpose purpose);
+    // The warning colour and tooltip of dates that read but look wrong.
+    void updateDateWarnings();
+    // Applies a field's look: rejected, warned or plain.
+    void updateDateFieldLook(QLineEdit* field, const QString& warning);
+    void createEditMenu(QMainWindow* window);
+    void updateEditActions();
+    void editFocusedField(EditCommand command);
+    // The field typing is going on in when its own undo should serve Undo and Redo, else nullptr.
+    QLineEdit* fieldWithOwnTyping(bool redo) const;
+    void setUpNoteWindow();
+    void updateNoteWindowTitle();
 
     std::shared_ptr<PatientRecord> m_patientRecord;
+    // Set while the window's edits are being pushed: the steps then leave the window alone.
+    bool m_storingWindowEdits = false;
+    QAction* m_editActions[6] = {};
 
     // What synchronizeFromData last put into the window (the fields' texts and the values they stand
     // for), and for which patient and examination. A field still holding that text while the record

@@ -10,10 +10,8 @@ void BRDocument::updateArrayOrder()
 {
     const BRRecordPtr current = currentRecord();
     synchronizeToData();
-    QList<BRRecordPtr>& records = m_patientRecord->brRecordsArray();
-    // Stable, so examinations with equal dates keep the order they had.
-    std::stable_sort(records.begin(), records.end(),
-                     [](const BRRecordPtr& a, const BRRecordPtr& b) { return a->compare(*b) < 0; });
+    // One undo step, stable: examinations with equal dates keep the order they had.
+    pushSortByDate();
     setCurrentRecordFromRecord(current);
     synchronizeFromData();
     setXAxisForData();
@@ -46,6 +44,9 @@ void BRDocument::setCurrentRecordFromClick(QPointF graphPoint)
     if (best < 0)
         best = firstDated;
     if (best < 0)
+        return;
+    // Leaving an examination whose typed date was rejected is asked about first.
+    if (best != currentExam() && !commitEditing(EditingPurpose::ChangeExamination))
         return;
     synchronizeToData();
     setCurrentExam(best);

@@ -7,21 +7,30 @@
 #include "platform/core/AssertionHandler.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/GregorianCalendar.h"
+#include "platform/widgets/DocumentController.h"
 #include "platform/widgets/Guarded.h"
 #include "ui_MyDocument.h"
 #include "ui_NoteWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUndoStack>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -36,6 +45,10 @@ QString localized(const char* key)
 // The property that marks a date field whose text did not parse.
 constexpr char kRejectedDateProperty[] = "rejectedDate";
 
+constexpr char kRejectedReasonProperty[] = "rejectedReason";
+// The property that marks a date field whose date reads but looks wrong.
+constexpr char kDateWarningProperty[] = "dateWarning";
+
 bool isRejectedDate(const QLineEdit* field)
 {
     return field->property(kRejectedDateProperty).toBool();
@@ -45,6 +58,52 @@ bool isRejectedDate(const QLineEdit* field)
 // synchronisation; kept so that logs and crash reports read the same on both programs.
 constexpr int kSynchronizeFromDataAssertionLine = 523;
 constexpr int kSynchronizeToDataAssertionLine = 556;
+
+// Replacing a field's text resets its own undo history and its modified flag; an unchanged text the
+// user did not touch is left alone, so that a selection made by tabbing into the field stays.
+void showText(QLineEdit* field, const QString& text)
+{
+    if (field->text() != text || field->isModified())
+        field->setText(text);
+}
+
+// The local calendar day of a moment.
+QDate localDay(const Date& date)
+{
+    return date.toQDateTime().toLocalTime().date();
+}
+
+bool matchesShortcut(const QAction* action, const QKeyEvent* event)
+{
+    if (!action)
+        return false;
+    const QKeySequence pressed(event->keyCombination());
+    for (const QKeySequence& shortcut : action->shortcuts()) {
+        if (shortcut == pressed)
+            return true;
+    }
+    return false;
+}
+
+// Places the note window beside its document window (right, else left), inside the screen.
+void placeBeside(QWidget* note, const QWidget* main)
+{
+    QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    constexpr int gap = 8;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = main->frameGeometry();
+    const QSize size = note->frameGeometry().size();
+    int x = frame.right() + 1 + gap;
+    if (x + size.width() > area.right() + 1)
+        x = frame.left() - gap - size.width();
+    if (x < area.left())
+        x = std::max(area.left(), area.right() + 1 - size.width());
+    const int y =
+        std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    note->move(x, y);
+}
 
 // Marks a pop-up item that shows a stored score none of the offered items has.
 constexpr int kNotOfferedRole = Qt::UserRole + 1;
@@ -116,17 +175,6 @@ void centerOnScreen(QWidget* widget)
 
 } // namespace
 
-struct BRDocument::Snapshot
-{
-    std::optional<QString> referenceString;
-    std::optional<Date> birthDate;
-    BRRecordPtr record;
-    std::optional<Date> examDate;
-    std::int64_t scores[5] = {};
-
-    bool operator==(const Snapshot& other) const = default;
-};
-
 void BRDocument::loadWindowContents(QMainWindow* window)
 {
     auto* contents = new QWidget(window);
@@ -187,17 +235,25 @@ void BRDocument::loadWindowContents(QMainWindow* window)
 void BRDocument::connectWindow()
 {
     auto commit = [this] { commitWindowEdits(); };
-    for (QLineEdit* field : {referenceIDField, birthDateField, examDateField})
+    for (QLineEdit* field : {referenceIDField, birthDateField, examDateField}) {
         connect(field, &QLineEdit::editingFinished, this, commit);
+        connect(field, &QLineEdit::textEdited, this, [this] { updateEditActions(); });
+        field->installEventFilter(this);
+    }
     // A rejected date stays marked until the user changes it.
     for (QLineEdit* field : {birthDateField, examDateField})
         connect(field, &QLineEdit::textEdited, this, [this, field] { clearRejectedDate(field); });
     for (QComboBox* popUp :
          {airTrappingPopUp, linearMarkingsPopUp, nodularCysticPopUp, largeLesionsPopUp, generalSeverityPopUp})
         connect(popUp, &QComboBox::activated, this, commit);
+    // The note's typing is undone through the document's steps, not the text view's own history.
+    noteText->setUndoRedoEnabled(false);
+    noteText->installEventFilter(this);
     connect(noteText, &QPlainTextEdit::textChanged, this, [this] {
         guarded(window(), localized("The note could not be updated."), [this] { textDidChange(); });
     });
+    if (QMainWindow* w = window())
+        w->installEventFilter(this);
 }
 
 void BRDocument::disconnectWindow()
@@ -222,8 +278,25 @@ void BRDocument::windowControllerDidLoadNib(QMainWindow* window)
 {
     LoomworkDocument::windowControllerDidLoadNib(window);
     PrintInfo::sharedPrintInfo().setOrientation(QPageLayout::Landscape);
-    if (window)
+    if (window) {
         centerOnScreen(window);
+        // Documents opened one after another step down from the centre instead of covering each other
+        // (and their note windows, which open beside them).
+        if (DocumentController* owner = controller()) {
+            for (int step = 0; step < 20; ++step) {
+                bool covered = false;
+                for (Document* other : owner->documents()) {
+                    if (other != this && other->window() && other->window()->isVisible() &&
+                        other->window()->pos() == window->pos())
+                        covered = true;
+                }
+                if (!covered)
+                    break;
+                window->move(window->pos() + QPoint(24, 24));
+            }
+        }
+        createEditMenu(window);
+    }
     if (noteWindow)
         centerOnScreen(noteWindow);
     if (m_patientRecord) {
@@ -260,27 +333,30 @@ void BRDocument::synchronizeFromData()
     const bool samePatient = m_shownPatient.lock() == m_patientRecord;
     const bool sameRecord = samePatient && m_shownRecord.lock() == record;
 
-    referenceIDField->setText(patient.referenceString().value_or(QString()));
+    showText(referenceIDField, patient.referenceString().value_or(QString()));
     m_shownReferenceText = referenceIDField->text();
     m_shownReference = patient.referenceString();
 
-    // A date the user typed that did not parse stays in its field, marked, while the record is still
-    // without that date: rewriting it with an empty text would throw the typing away.
+    // A date the user typed that did not parse stays in its field, marked, while the same patient and
+    // examination are shown: the record kept its date, and rewriting the field would throw the typing
+    // away. Leaving it is asked about first (commitEditing).
     const std::optional<Date>& birthDate = patient.birthDate();
-    if (!(isRejectedDate(birthDateField) && samePatient && !birthDate)) {
-        birthDateField->setText(birthDate ? formatter->stringFromDate(*birthDate) : QString());
+    const QString birthText = birthDate ? formatter->stringFromDate(*birthDate) : QString();
+    if (!(isRejectedDate(birthDateField) && samePatient)) {
+        showText(birthDateField, birthText);
         clearRejectedDate(birthDateField);
-        m_shownBirthDateText = birthDateField->text();
-        m_shownBirthDate = birthDate;
     }
+    m_shownBirthDateText = birthText;
+    m_shownBirthDate = birthDate;
 
     const std::optional<Date>& examDate = record->examDate();
-    if (!(isRejectedDate(examDateField) && sameRecord && !examDate)) {
-        examDateField->setText(examDate ? formatter->stringFromDate(*examDate) : QString());
+    const QString examText = examDate ? formatter->stringFromDate(*examDate) : QString();
+    if (!(isRejectedDate(examDateField) && sameRecord)) {
+        showText(examDateField, examText);
         clearRejectedDate(examDateField);
-        m_shownExamDateText = examDateField->text();
-        m_shownExamDate = examDate;
     }
+    m_shownExamDateText = examText;
+    m_shownExamDate = examDate;
 
     selectItemWithValue(airTrappingPopUp, record->airTrapping());
     selectItemWithValue(linearMarkingsPopUp, record->linearMarkings());
@@ -307,50 +383,91 @@ void BRDocument::synchronizeToData()
         dateFormatterFor("synchronizeToData", kSynchronizeToDataAssertionLine);
     if (!formatter)
         return;
+    pushWindowChanges(windowChanges(*formatter));
+}
+
+std::vector<std::unique_ptr<BRChangeFieldCommand>> BRDocument::windowChanges(const DateFormatter& formatter)
+{
+    std::vector<std::unique_ptr<BRChangeFieldCommand>> changes;
     PatientRecord& patient = *m_patientRecord;
     const BRRecordPtr record = currentRecord();
     const bool samePatient = m_shownPatient.lock() == m_patientRecord;
     const bool sameRecord = samePatient && m_shownRecord.lock() == record;
+    auto change = [&](BRField field, BRFieldValue value) {
+        auto command = std::make_unique<BRChangeFieldCommand>(this, record, field, std::move(value));
+        if (command->changesAnything())
+            changes.push_back(std::move(command));
+    };
 
     const QString reference = referenceIDField->text();
     if (!(samePatient && reference == m_shownReferenceText && patient.referenceString() == m_shownReference))
-        patient.setReferenceString(reference);
+        change(BRField::Identifier, std::optional<QString>(reference));
 
-    const QString birthText = birthDateField->text();
-    if (!(samePatient && birthText == m_shownBirthDateText && patient.birthDate() == m_shownBirthDate)) {
-        if (birthText.isEmpty()) {
-            patient.setBirthDate(std::nullopt);
-            clearRejectedDate(birthDateField);
-        } else {
-            const std::optional<Date> parsed = formatter->dateFromString(birthText);
-            patient.setBirthDate(parsed);
-            if (parsed)
-                clearRejectedDate(birthDateField);
-            else
-                markRejectedDate(birthDateField, formatter->lastError());
+    // A date field's new value, or nothing when the record keeps the one it has: untouched, the same
+    // calendar day typed again (the stored moment and its time of day stay), or typing that does not
+    // read (the field is marked instead). An emptied field takes the date away on purpose.
+    auto readDate = [&](QLineEdit* field, bool same, const QString& shownText,
+                        const std::optional<Date>& shownValue,
+                        const std::optional<Date>& stored) -> std::optional<std::optional<Date>> {
+        const QString text = field->text();
+        if (same && text == shownText && stored == shownValue)
+            return std::nullopt;
+        if (text.trimmed().isEmpty()) {
+            clearRejectedDate(field);
+            return std::optional<Date>();
         }
-    }
+        const std::optional<Date> parsed = formatter.dateFromString(text);
+        if (!parsed) {
+            markRejectedDate(field, formatter.lastError());
+            return std::nullopt;
+        }
+        clearRejectedDate(field);
+        if (stored && formatter.stringFromDate(*stored) == formatter.stringFromDate(*parsed))
+            return std::nullopt;
+        return parsed;
+    };
+    if (const auto birth = readDate(birthDateField, samePatient, m_shownBirthDateText, m_shownBirthDate,
+                                    patient.birthDate()))
+        change(BRField::BirthDate, *birth);
+    if (const auto exam =
+            readDate(examDateField, sameRecord, m_shownExamDateText, m_shownExamDate, record->examDate()))
+        change(BRField::ExamDate, *exam);
 
-    const QString examText = examDateField->text();
-    if (!(sameRecord && examText == m_shownExamDateText && record->examDate() == m_shownExamDate)) {
-        const std::optional<Date> parsed = formatter->dateFromString(examText);
-        record->setExamDate(parsed);
-        // An emptied field is a date taken away on purpose, not a typing to point out.
-        if (parsed || examText.trimmed().isEmpty())
-            clearRejectedDate(examDateField);
-        else
-            markRejectedDate(examDateField, formatter->lastError());
-    }
-
-    record->setAirTrapping(valueOfSelectedItem(airTrappingPopUp));
-    record->setLinearMarkings(valueOfSelectedItem(linearMarkingsPopUp));
-    record->setNodularCystic(valueOfSelectedItem(nodularCysticPopUp));
-    record->setLargeLesions(valueOfSelectedItem(largeLesionsPopUp));
-    record->setGeneralSeverity(valueOfSelectedItem(generalSeverityPopUp));
+    change(BRField::AirTrapping, valueOfSelectedItem(airTrappingPopUp));
+    change(BRField::LinearMarkings, valueOfSelectedItem(linearMarkingsPopUp));
+    change(BRField::NodularCystic, valueOfSelectedItem(nodularCysticPopUp));
+    change(BRField::LargeLesions, valueOfSelectedItem(largeLesionsPopUp));
+    change(BRField::GeneralSeverity, valueOfSelectedItem(generalSeverityPopUp));
 
     const QString note = noteText->toPlainText();
     if (!(sameRecord && note == m_shownNoteText && record->note() == m_shownNote))
-        record->setNote(note);
+        change(BRField::Note, std::optional<QString>(note));
+    return changes;
+}
+
+void BRDocument::pushWindowChanges(std::vector<std::unique_ptr<BRChangeFieldCommand>> changes)
+{
+    m_storingWindowEdits = true;
+    const auto done = qScopeGuard([this] { m_storingWindowEdits = false; });
+    for (std::unique_ptr<BRChangeFieldCommand>& command : changes)
+        undoStack()->push(command.release());
+}
+
+void BRDocument::showChangedRecord(const BRRecordPtr& record)
+{
+    if (!m_patientRecord)
+        return;
+    if (record)
+        setCurrentRecordFromRecord(record);
+    ensureShowablePatient();
+    if (!window() || !cummulativeGraphView)
+        return;
+    // Every change that moves an age fits the axis again, the window's own edits included.
+    setXAxisForData();
+    if (m_storingWindowEdits)
+        return;
+    synchronizeFromData();
+    updateCommandEnabling();
 }
 
 void BRDocument::updateDisplay()
@@ -363,6 +480,7 @@ void BRDocument::updateDisplay()
         BRScoring::ageYearsAndMonths(m_patientRecord->birthDate(), record->examDate());
     ageField->setText(BRScoring::ageText(localized("%ldy %ldm"), span.years, span.months));
     totalScoreField->setText(QString::number(scoreForIndex(currentExam())));
+    updateDateWarnings();
     cummulativeGraphView->update();
     componentGraphView->update();
     cummulativeLegendView->update();
@@ -389,32 +507,36 @@ bool BRDocument::showingContributionGraph() const
 
 void BRDocument::textDidChange()
 {
+    noteTyped();
     updateDisplay();
-    updateChangeCount(ChangeDone);
+}
+
+void BRDocument::noteTyped()
+{
+    if (!m_patientRecord || !noteText)
+        return;
+    const BRRecordPtr record = currentRecord();
+    const QString note = noteText->toPlainText();
+    auto command = std::make_unique<BRChangeFieldCommand>(this, record, BRField::Note, std::optional(note));
+    if (command->changesAnything())
+        pushWindowChanges([&] {
+            std::vector<std::unique_ptr<BRChangeFieldCommand>> one;
+            one.push_back(std::move(command));
+            return one;
+        }());
+    m_shownNoteText = note;
+    m_shownNote = record->note();
 }
 
 void BRDocument::doInfo()
 {
     if (!noteWindow)
         return;
+    if (!noteWindow->isVisible() && window())
+        placeBeside(noteWindow, window());
     noteWindow->show();
     noteWindow->raise();
     noteWindow->activateWindow();
-}
-
-BRDocument::Snapshot BRDocument::snapshot() const
-{
-    Snapshot s;
-    s.referenceString = m_patientRecord->referenceString();
-    s.birthDate = m_patientRecord->birthDate();
-    s.record = currentRecord();
-    s.examDate = s.record->examDate();
-    s.scores[0] = s.record->airTrapping();
-    s.scores[1] = s.record->linearMarkings();
-    s.scores[2] = s.record->nodularCystic();
-    s.scores[3] = s.record->largeLesions();
-    s.scores[4] = s.record->generalSeverity();
-    return s;
 }
 
 void BRDocument::commitWindowEdits()
@@ -422,25 +544,122 @@ void BRDocument::commitWindowEdits()
     guarded(window(), localized("The edit could not be stored."), [this] {
         if (!m_patientRecord)
             return;
-        const Snapshot before = snapshot();
-        synchronizeToData();
-        updateDisplay();
-        const Snapshot after = snapshot();
-        if (!(after == before))
-            updateChangeCount(ChangeDone);
-        if (after.examDate != before.examDate)
-            updateArrayOrder();
+        const std::unique_ptr<DateFormatter> formatter = dateFormatterFor("synchronizeToData", kSynchronizeToDataAssertionLine);
+        if (!formatter)
+            return;
+        std::vector<std::unique_ptr<BRChangeFieldCommand>> changes = windowChanges(*formatter);
+        const bool examDateChanged = std::any_of(changes.begin(), changes.end(), [](const auto& command) {
+            return command->field() == BRField::ExamDate;
+        });
+        // A new exam date puts the examination in its place: one step for both.
+        if (examDateChanged)
+            undoStack()->beginMacro(fieldChangeName(BRField::ExamDate));
+        pushWindowChanges(std::move(changes));
+        if (examDateChanged) {
+            pushSortByDate();
+            undoStack()->endMacro();
+        }
+        synchronizeFromData();
+        setXAxisForData();
     });
+}
+
+void BRDocument::pushSortByDate()
+{
+    QList<BRRecordPtr> sorted = BRReorderCommand::sortedByDate(m_patientRecord->brRecordsArray());
+    if (sorted != m_patientRecord->brRecordsArray())
+        undoStack()->push(new BRReorderCommand(this, std::move(sorted)));
+}
+
+bool BRDocument::changeSeries(Command command)
+{
+    if (!m_patientRecord)
+        return false;
+    const int before = undoStack()->index();
+    switch (command) {
+    case Command::AddExamination:
+        undoStack()->push(new BRAddExaminationCommand(this));
+        break;
+    case Command::DeleteExamination:
+        undoStack()->push(new BRDeleteExaminationCommand(this, currentExam()));
+        break;
+    case Command::SortByDate:
+        updateArrayOrder();
+        break;
+    default:
+        return LoomworkDocument::changeSeries(command);
+    }
+    return undoStack()->index() != before;
+}
+
+void BRDocument::commonFieldEdited()
+{
+    // The typing becomes an undo step, and the document edited, once the field commits it.
+}
+
+bool BRDocument::commitEditing(EditingPurpose purpose)
+{
+    if (!m_patientRecord || !window() || !birthDateField)
+        return true;
+    commitWindowEdits();
+    for (QLineEdit* field : {examDateField, birthDateField}) {
+        if (!isRejectedDate(field))
+            continue;
+        // Another examination leaves the patient's own fields as they are, the typing included.
+        if (purpose == EditingPurpose::ChangeExamination && field == birthDateField)
+            continue;
+        if (!askToKeepStoredDate(field, purpose)) {
+            if (QWidget* w = field->window())
+                w->activateWindow();
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+            return false;
+        }
+        dropRejectedTyping(field);
+    }
+    return true;
+}
+
+bool BRDocument::askToKeepStoredDate(QLineEdit* field, EditingPurpose purpose)
+{
+    const bool birth = field == birthDateField;
+    const QString name = birth ? localized("birth date") : localized("exam date");
+    const std::optional<Date> kept = birth ? m_patientRecord->birthDate() : currentRecord()->examDate();
+    const std::unique_ptr<DateFormatter> formatter = createDateFormatter();
+    const QString text = localized("“%1” is not a date, so the %2 was not changed.").arg(field->text(), name);
+    const QString informative =
+        kept && formatter ? localized("The %1 %2 is kept.").arg(name, formatter->stringFromDate(*kept))
+                          : localized("The %1 stays empty.").arg(name);
+    QString proceed;
+    switch (purpose) {
+    case EditingPurpose::Save:
+        proceed = localized("Save with Kept Date");
+        break;
+    case EditingPurpose::Close:
+        proceed = localized("Close with Kept Date");
+        break;
+    case EditingPurpose::ChangeExamination:
+        proceed = localized("Go On with Kept Date");
+        break;
+    }
+    static DocumentUserInterface standalone;
+    DocumentUserInterface& ui = controller() ? controller()->userInterface() : standalone;
+    return ui.askToProceed(field->window(), text, informative, proceed, localized("Go Back to Editing"));
+}
+
+void BRDocument::dropRejectedTyping(QLineEdit* field)
+{
+    field->setProperty(kRejectedDateProperty, false);
+    field->setModified(true); // rewritten by the next line even when the texts agree
+    synchronizeFromData();
 }
 
 void BRDocument::markRejectedDate(QLineEdit* field, const QString& reason)
 {
     const QString why = reason.isEmpty() ? localized("This is not a date.") : reason;
     field->setProperty(kRejectedDateProperty, true);
-    field->setToolTip(why);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, QColor(255, 222, 222));
-    field->setPalette(palette);
+    field->setProperty(kRejectedReasonProperty, why);
+    updateDateFieldLook(field, QString());
     if (QMainWindow* w = window())
         w->statusBar()->showMessage(why);
 }
@@ -450,8 +669,259 @@ void BRDocument::clearRejectedDate(QLineEdit* field)
     if (!isRejectedDate(field))
         return;
     field->setProperty(kRejectedDateProperty, false);
-    field->setToolTip(QString());
-    field->setPalette(QPalette());
+    field->setProperty(kRejectedReasonProperty, QVariant());
     if (QMainWindow* w = window())
         w->statusBar()->clearMessage();
+    updateDateWarnings();
+}
+
+void BRDocument::updateDateWarnings()
+{
+    if (!m_patientRecord || !birthDateField || !examDateField)
+        return;
+    const QDate today = QDate::currentDate();
+    const std::optional<Date>& birth = m_patientRecord->birthDate();
+    const std::optional<Date>& exam = currentRecord()->examDate();
+    QString birthWarning;
+    if (birth && localDay(*birth) > today)
+        birthWarning = localized("This birth date lies in the future.");
+    QString examWarning;
+    if (exam && localDay(*exam) > today)
+        examWarning = localized("This exam date lies in the future.");
+    else if (exam && birth && localDay(*exam) < localDay(*birth))
+        examWarning = localized("This exam date lies before the birth date.");
+    updateDateFieldLook(birthDateField, birthWarning);
+    updateDateFieldLook(examDateField, examWarning);
+}
+
+void BRDocument::updateDateFieldLook(QLineEdit* field, const QString& warning)
+{
+    QPalette palette;
+    QString tip;
+    const bool rejected = isRejectedDate(field);
+    if (rejected) {
+        palette.setColor(QPalette::Base, QColor(255, 222, 222));
+        tip = field->property(kRejectedReasonProperty).toString();
+    } else if (!warning.isEmpty()) {
+        palette.setColor(QPalette::Base, QColor(255, 240, 190));
+        tip = warning;
+    }
+    field->setProperty(kDateWarningProperty, !rejected && !warning.isEmpty());
+    field->setPalette(palette);
+    field->setToolTip(tip);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The Edit menu and the note window.
+
+QAction* BRDocument::editAction(EditCommand command) const
+{
+    return m_editActions[static_cast<int>(command)];
+}
+
+void BRDocument::createEditMenu(QMainWindow* main)
+{
+    struct Entry
+    {
+        EditCommand command;
+        QString text;
+        QList<QKeySequence> shortcuts;
+        const char* name;
+    };
+    const Entry entries[] = {
+        {EditCommand::Undo, localized("&Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, "undoAction"},
+        {EditCommand::Redo,
+         localized("&Redo"),
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+         "redoAction"},
+        {EditCommand::Cut, localized("Cu&t"), {QKeySequence(QKeySequence::Cut)}, "cutAction"},
+        {EditCommand::Copy, localized("&Copy"), {QKeySequence(QKeySequence::Copy)}, "copyAction"},
+        {EditCommand::Paste, localized("&Paste"), {QKeySequence(QKeySequence::Paste)}, "pasteAction"},
+        {EditCommand::SelectAll,
+         localized("Select &All"),
+         {QKeySequence(QKeySequence::SelectAll)},
+         "selectAllAction"},
+    };
+    auto* menu = new QMenu(localized("&Edit"), main);
+    menu->setObjectName(QStringLiteral("editMenu"));
+    for (const Entry& entry : entries) {
+        auto* action = new QAction(entry.text, this);
+        action->setObjectName(QString::fromLatin1(entry.name));
+        action->setShortcuts(entry.shortcuts);
+        const EditCommand command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            guarded(window(), localized("The edit could not be carried out."),
+                    [this, command] { editFocusedField(command); });
+        });
+        m_editActions[static_cast<int>(command)] = action;
+        menu->addAction(action);
+        if (command == EditCommand::Redo || command == EditCommand::Paste)
+            menu->addSeparator();
+    }
+    // After the File menu, before the Examination menu.
+    const QList<QAction*> menus = main->menuBar()->actions();
+    main->menuBar()->insertMenu(menus.size() > 1 ? menus.at(1) : nullptr, menu);
+
+    QUndoStack* stack = undoStack();
+    for (auto signal : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
+        connect(stack, signal, this, [this] { updateEditActions(); });
+    for (auto signal : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
+        connect(stack, signal, this, [this] { updateEditActions(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { updateEditActions(); });
+    connect(menu, &QMenu::aboutToShow, this, [this] { updateEditActions(); });
+    updateEditActions();
+}
+
+QLineEdit* BRDocument::fieldWithOwnTyping(bool redo) const
+{
+    for (QLineEdit* field : {referenceIDField, birthDateField, examDateField}) {
+        if (field && field->hasFocus() && field->isModified() &&
+            (redo ? field->isRedoAvailable() : field->isUndoAvailable()))
+            return field;
+    }
+    return nullptr;
+}
+
+void BRDocument::updateEditActions()
+{
+    QAction* undo = editAction(EditCommand::Undo);
+    QAction* redo = editAction(EditCommand::Redo);
+    if (!undo || !redo)
+        return;
+    const QUndoStack* stack = undoStack();
+    if (fieldWithOwnTyping(false)) {
+        undo->setEnabled(true);
+        undo->setText(localized("&Undo Typing"));
+    } else {
+        undo->setEnabled(stack->canUndo());
+        undo->setText(stack->canUndo() ? localized("&Undo %1").arg(stack->undoText()) : localized("&Undo"));
+    }
+    if (fieldWithOwnTyping(true)) {
+        redo->setEnabled(true);
+        redo->setText(localized("&Redo Typing"));
+    } else {
+        redo->setEnabled(stack->canRedo());
+        redo->setText(stack->canRedo() ? localized("&Redo %1").arg(stack->redoText()) : localized("&Redo"));
+    }
+    QWidget* focus = QApplication::focusWidget();
+    const bool ours = focus && (focus->window() == window() || focus->window() == noteWindow);
+    auto* line = ours ? qobject_cast<QLineEdit*>(focus) : nullptr;
+    auto* text = ours ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
+    const bool editable = (line && !line->isReadOnly()) || (text && !text->isReadOnly());
+    editAction(EditCommand::Cut)->setEnabled(editable);
+    editAction(EditCommand::Copy)->setEnabled(line || text);
+    editAction(EditCommand::Paste)->setEnabled(editable);
+    editAction(EditCommand::SelectAll)->setEnabled(line || text);
+}
+
+void BRDocument::editFocusedField(EditCommand command)
+{
+    if (command == EditCommand::Undo || command == EditCommand::Redo) {
+        const bool redo = command == EditCommand::Redo;
+        if (QLineEdit* field = fieldWithOwnTyping(redo)) {
+            redo ? field->redo() : field->undo();
+        } else if (commitEditing(EditingPurpose::ChangeExamination)) {
+            // What the window still held is stored first, so that the step undone is the latest one.
+            redo ? undoStack()->redo() : undoStack()->undo();
+        }
+        updateEditActions();
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus->window() != window() && focus->window() != noteWindow))
+        return;
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        switch (command) {
+        case EditCommand::Cut:
+            line->cut();
+            break;
+        case EditCommand::Copy:
+            line->copy();
+            break;
+        case EditCommand::Paste:
+            line->paste();
+            break;
+        case EditCommand::SelectAll:
+            line->selectAll();
+            break;
+        default:
+            break;
+        }
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
+        switch (command) {
+        case EditCommand::Cut:
+            text->cut();
+            break;
+        case EditCommand::Copy:
+            text->copy();
+            break;
+        case EditCommand::Paste:
+            text->paste();
+            break;
+        case EditCommand::SelectAll:
+            text->selectAll();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool BRDocument::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool undo = matchesShortcut(editAction(EditCommand::Undo), key);
+        const bool redo = matchesShortcut(editAction(EditCommand::Redo), key);
+        if (undo || redo) {
+            // A field keeps its own typing's undo; everything else goes to the document's steps.
+            const auto* field = qobject_cast<QLineEdit*>(watched);
+            const bool own =
+                field && field->isModified() && (redo ? field->isRedoAvailable() : field->isUndoAvailable());
+            if (!own) {
+                event->ignore();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::Hide && watched == window() && !event->spontaneous() && noteWindow) {
+        // The note window closes with its document window.
+        noteWindow->hide();
+    }
+    return LoomworkDocument::eventFilter(watched, event);
+}
+
+void BRDocument::windowWillAppear(QMainWindow* window)
+{
+    LoomworkDocument::windowWillAppear(window);
+    setUpNoteWindow();
+}
+
+void BRDocument::setUpNoteWindow()
+{
+    QMainWindow* w = window();
+    if (!noteWindow || !w)
+        return;
+    // The document's commands and their shortcuts work from its note window too.
+    for (QAction* menu : w->menuBar()->actions()) {
+        if (!menu->menu())
+            continue;
+        for (QAction* action : menu->menu()->actions()) {
+            if (!action->isSeparator() && !action->menu())
+                noteWindow->addAction(action);
+        }
+    }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), noteWindow);
+    connect(escape, &QShortcut::activated, noteWindow, &QWidget::close);
+    connect(this, &Document::fileNameChanged, this, [this] { updateNoteWindowTitle(); });
+    connect(this, &Document::documentEditedChanged, noteWindow,
+            [this](bool edited) { noteWindow->setWindowModified(edited); });
+    updateNoteWindowTitle();
+}
+
+void BRDocument::updateNoteWindowTitle()
+{
+    if (!noteWindow)
+        return;
+    noteWindow->setWindowTitle(localized("Note — %1").arg(displayName()) + QStringLiteral("[*]"));
+    noteWindow->setWindowModified(isDocumentEdited());
 }

@@ -79,6 +79,154 @@
         <source>The note could not be updated.</source>
         <translation>La note n’a pas pu être mise à jour.</translation>
     </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copier</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>É&amp;dition</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>C&amp;oller</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Rétablir</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Rétablir %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo Typing</source>
+        <translation>&amp;Rétablir la saisie</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Annuler %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Typing</source>
+        <translation>&amp;Annuler la saisie</translation>
+    </message>
+    <message>
+        <source>Add Examination</source>
+        <translation>Ajout d’examen</translation>
+    </message>
+    <message>
+        <source>Change Air Trapping</source>
+        <translation>Modification du piégeage aérique</translation>
+    </message>
+    <message>
+        <source>Change Birth Date</source>
+        <translation>Modification de la date de naissance</translation>
+    </message>
+    <message>
+        <source>Change Exam Date</source>
+        <translation>Modification de la date d’examen</translation>
+    </message>
+    <message>
+        <source>Change General Severity</source>
+        <translation>Modification de la gravité générale</translation>
+    </message>
+    <message>
+        <source>Change Identifier</source>
+        <translation>Modification de l’identifiant</translation>
+    </message>
+    <message>
+        <source>Change Large Lesions</source>
+        <translation>Modification des lésions étendues</translation>
+    </message>
+    <message>
+        <source>Change Linear Markings</source>
+        <translation>Modification des opacités linéaires</translation>
+    </message>
+    <message>
+        <source>Change Nodular Cystic</source>
+        <translation>Modification des lésions nodulaires kystiques</translation>
+    </message>
+    <message>
+        <source>Close with Kept Date</source>
+        <translation>Fermer avec la date conservée</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>Co&amp;uper</translation>
+    </message>
+    <message>
+        <source>Delete Examination</source>
+        <translation>Suppression d’examen</translation>
+    </message>
+    <message>
+        <source>Go Back to Editing</source>
+        <translation>Revenir à la saisie</translation>
+    </message>
+    <message>
+        <source>Go On with Kept Date</source>
+        <translation>Continuer avec la date conservée</translation>
+    </message>
+    <message>
+        <source>Note — %1</source>
+        <translation>Note — %1</translation>
+    </message>
+    <message>
+        <source>Save with Kept Date</source>
+        <translation>Enregistrer avec la date conservée</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>Sort by Date</source>
+        <translation>Tri par date</translation>
+    </message>
+    <message>
+        <source>The %1 %2 is kept.</source>
+        <translation>La %1 %2 est conservée.</translation>
+    </message>
+    <message>
+        <source>The %1 stays empty.</source>
+        <translation>La %1 reste vide.</translation>
+    </message>
+    <message>
+        <source>The edit could not be carried out.</source>
+        <translation>La modification n’a pas pu être effectuée.</translation>
+    </message>
+    <message>
+        <source>This birth date lies in the future.</source>
+        <translation>Cette date de naissance est dans le futur.</translation>
+    </message>
+    <message>
+        <source>This exam date lies before the birth date.</source>
+        <translation>Cette date d’examen précède la date de naissance.</translation>
+    </message>
+    <message>
+        <source>This exam date lies in the future.</source>
+        <translation>Cette date d’examen est dans le futur.</translation>
+    </message>
+    <message>
+        <source>Typing in Note</source>
+        <translation>Saisie dans la note</translation>
+    </message>
+    <message>
+        <source>birth date</source>
+        <translation>date de naissance</translation>
+    </message>
+    <message>
+        <source>exam date</source>
+        <translation>date d’examen</translation>
+    </message>
+    <message>
+        <source>“%1” is not a date, so the %2 was not changed.</source>
+        <translation>« %1 » n’est pas une date : la %2 n’a pas été modifiée.</translation>
+    </message>
 </context>
 <context>
     <name>MyDocument</name>

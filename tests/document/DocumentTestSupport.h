@@ -21,11 +21,24 @@
 
 namespace DocumentTestSupport {
 
-// Answers the document machinery's questions in place of the user and keeps its error messages.
+// Answers the document machinery's questions in place of the user and keeps its error messages. The
+// questions with two ways out are kept too and answered from `answers` in turn (go back when none is
+// left).
 class RecordingUserInterface : public DocumentUserInterface
 {
 public:
-    explicit RecordingUserInterface(QStringList* errors) : m_errors(errors) {}
+    RecordingUserInterface(QStringList* errors, QStringList* questions = nullptr,
+                           QList<bool>* answers = nullptr)
+        : m_errors(errors), m_questions(questions), m_answers(answers)
+    {
+    }
+    bool askToProceed(QWidget*, const QString& text, const QString& informativeText, const QString& proceed,
+                      const QString& back) override
+    {
+        if (m_questions)
+            m_questions->append(QStringList{text, informativeText, proceed, back}.join(QLatin1Char('\n')));
+        return m_answers && !m_answers->isEmpty() && m_answers->takeFirst();
+    }
     SaveChoice askToSaveChanges(QWidget*, const QString&) override { return SaveChoice::DontSave; }
     bool confirmRevert(QWidget*, const QString&) override { return true; }
     QStringList chooseFilesToOpen(QWidget*, const QString&) override { return {}; }
@@ -37,6 +50,8 @@ public:
 
 private:
     QStringList* m_errors;
+    QStringList* m_questions;
+    QList<bool>* m_answers;
 };
 
 // A document controller that makes patient documents, with every failure report (drawing passes
@@ -49,7 +64,7 @@ public:
         QStandardPaths::setTestModeEnabled(true);
         UserDefaults::standardUserDefaults().registerDefaults(
             {{QStringLiteral("DataFile Extension"), QStringLiteral("pelion")}});
-        controller.setUserInterface(std::make_unique<RecordingUserInterface>(&errors));
+        controller.setUserInterface(std::make_unique<RecordingUserInterface>(&errors, &questions, &answers));
         controller.registerDocumentType(
             {QStringLiteral("Pelion Document"), QStringLiteral("BRDocument"), std::move(factory)});
         setFailureReporter([this](QWidget*, const QString& what, const QString& reason) {
@@ -66,6 +81,10 @@ public:
 
     DocumentController controller;
     QStringList errors;
+    // The questions asked (text, informative text, the two buttons, one per line) and the answers given
+    // to the next ones (true: go on).
+    QStringList questions;
+    QList<bool> answers;
 };
 
 template <class T> T* part(BRDocument* document, const char* name)

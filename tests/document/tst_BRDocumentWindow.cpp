@@ -152,23 +152,23 @@ void tst_BRDocumentWindow::openVectors_data()
     const QStringList stored{"0", "0", "0", "0", "-3"};
     QTest::newRow("v2") << "patient-v2.typedstream"
                         << "AB123"
-                        << "3/15/01"
+                        << "3/15/2001"
                         << "" << stored << "28"
                         << "" << 2 << false;
     QTest::newRow("v1") << "patient-v1.typedstream"
                         << "AB123"
-                        << "3/15/01"
+                        << "3/15/2001"
                         << "" << stored << "28"
                         << "" << 2 << false;
     QTest::newRow("big-endian") << "patient-v2-be.typedstream"
                                 << "AB123"
-                                << "3/15/01"
+                                << "3/15/2001"
                                 << "" << stored << "28"
                                 << "" << 2 << false;
     QTest::newRow("shared") << "patient-v2-shared.typedstream"
                             << "AB123"
-                            << "3/15/01"
-                            << "3/15/01" << stored << "28"
+                            << "3/15/2001"
+                            << "3/15/2001" << stored << "28"
                             << "first" << 2 << false;
     // An empty list gets one fresh examination to show.
     QTest::newRow("empty") << "patient-v0-empty.typedstream"
@@ -325,18 +325,19 @@ void tst_BRDocumentWindow::popUpChoiceCommitsOnlyRealChanges()
     choose(document->airTrappingPopUp, "3");
     QCOMPARE(record.airTrapping(), 3);
     QCOMPARE(document->totalScoreField->text(), QStringLiteral("22"));
-    QCOMPARE(document->changeCount(), 1);
+    QCOMPARE(document->undoStack()->count(), 1);
+    QVERIFY(document->isDocumentEdited());
 
     choose(document->largeLesionsPopUp, "5");
     choose(document->generalSeverityPopUp, "4");
     QCOMPARE(record.largeLesions(), 5);
     QCOMPARE(record.generalSeverity(), 4);
     QCOMPARE(document->totalScoreField->text(), QStringLiteral("13"));
-    QCOMPARE(document->changeCount(), 3);
+    QCOMPARE(document->undoStack()->count(), 3);
 
     // Choosing what is already chosen changes nothing.
     emit document->airTrappingPopUp->activated(document->airTrappingPopUp->currentIndex());
-    QCOMPARE(document->changeCount(), 3);
+    QCOMPARE(document->undoStack()->count(), 3);
 }
 
 void tst_BRDocumentWindow::committedExamDateResorts()
@@ -366,7 +367,7 @@ void tst_BRDocumentWindow::untouchedDatesKeepTheirMoment()
     Fixture fixture;
     BRDocument* document = fixture.newDocument();
     PatientRecord& patient = *document->patientRecord();
-    // A birth in 1930 is shown with a two-digit year; an exam date carries a time of day.
+    // A birth in 1930 is shown with its year in full; an exam date carries a time of day.
     const Date birth = localDate(1930, 3, 15, 7, 45, 0.5);
     const Date exam = localDate(1940, 1, 10, 14, 30, 15.25);
     patient.setBirthDate(birth);
@@ -374,7 +375,7 @@ void tst_BRDocumentWindow::untouchedDatesKeepTheirMoment()
     document->addExamination();
     document->setCurrentExam(0);
     document->synchronizeFromData();
-    QCOMPARE(field(document, "birthDateField")->text(), QStringLiteral("3/15/30"));
+    QCOMPARE(field(document, "birthDateField")->text(), QStringLiteral("3/15/1930"));
 
     document->synchronizeToData();
     QVERIFY(document->performCommand(LoomworkDocument::Command::NextExamination));
@@ -382,13 +383,15 @@ void tst_BRDocumentWindow::untouchedDatesKeepTheirMoment()
     document->synchronizeToData();
     QCOMPARE(patient.birthDate(), std::optional(birth));
     QCOMPARE(patient.brRecordsArray().first()->examDate(), std::optional(exam));
-    // Typing the very text shown leaves the moment too; another day is read from the field.
+    // Typing the same day again, in any form, leaves the moment too; another day is read from the field.
     typeIntoField(field(document, "examDateField"), "1/10/40");
+    QCOMPARE(patient.brRecordsArray().first()->examDate(), std::optional(exam));
+    typeIntoField(field(document, "examDateField"), "1/10/1940");
     QCOMPARE(patient.brRecordsArray().first()->examDate(), std::optional(exam));
     typeIntoField(field(document, "examDateField"), "1/11/40");
     const std::optional<Date> typed = patient.brRecordsArray().first()->examDate();
     QVERIFY(typed && *typed != exam);
-    QCOMPARE(field(document, "examDateField")->text(), QStringLiteral("1/11/40"));
+    QCOMPARE(field(document, "examDateField")->text(), QStringLiteral("1/11/1940"));
 }
 
 void tst_BRDocumentWindow::clearedDatesBecomeAbsent()
@@ -413,39 +416,45 @@ void tst_BRDocumentWindow::rejectedDateStaysMarked()
     BRDocument* document = fixture.newDocument();
     PatientRecord& patient = *document->patientRecord();
     patient.setBirthDate(localDate(2001, 3, 15));
+    patient.brRecordsArray().first()->setExamDate(localDate(2003, 3, 3));
     document->addExamination();
     patient.brRecordsArray().last()->setExamDate(localDate(2004, 4, 4));
     document->setCurrentExam(0);
     document->synchronizeFromData();
     QLineEdit* examField = field(document, "examDateField");
 
+    // The record keeps its date, and the age still follows it.
     typeIntoField(examField, "2/30/2001");
     const BRRecordPtr record = patient.brRecordsArray().first();
-    QVERIFY(!record->examDate());
+    QCOMPARE(record->examDate(), std::optional(localDate(2003, 3, 3)));
     QCOMPARE(examField->text(), QStringLiteral("2/30/2001"));
     QVERIFY(examField->property("rejectedDate").toBool());
     QVERIFY(!examField->toolTip().isEmpty());
-    QCOMPARE(field(document, "ageField")->text(), QStringLiteral("0y 0m"));
+    QCOMPARE(field(document, "ageField")->text(), QStringLiteral("1y 11m"));
+    QVERIFY(!document->isDocumentEdited());
 
     // Showing the same examination again keeps the typing and its mark.
     document->synchronizeFromData();
     QCOMPARE(examField->text(), QStringLiteral("2/30/2001"));
     QVERIFY(examField->property("rejectedDate").toBool());
 
-    // Another examination rewrites the field; coming back shows the record's (absent) date.
+    // Going on with the kept date shows it again, unmarked.
+    fixture.answers = {true};
     QVERIFY(document->performCommand(LoomworkDocument::Command::NextExamination));
+    QCOMPARE(fixture.questions.size(), 1);
+    QCOMPARE(document->currentExam(), 1);
     QCOMPARE(examField->text(), shortDate(localDate(2004, 4, 4)));
     QVERIFY(!examField->property("rejectedDate").toBool());
     QVERIFY(document->performCommand(LoomworkDocument::Command::PreviousExamination));
-    QCOMPARE(examField->text(), QString());
+    QCOMPARE(examField->text(), shortDate(localDate(2003, 3, 3)));
 
     // The same for the birth date, and a good date clears the mark.
     QLineEdit* birthField = field(document, "birthDateField");
     typeIntoField(birthField, "13/15/2001");
-    QVERIFY(!patient.birthDate());
-    QVERIFY(birthField->property("rejectedDate").toBool());
-    typeIntoField(birthField, "2001-03-15");
     QCOMPARE(patient.birthDate(), std::optional(localDate(2001, 3, 15)));
+    QVERIFY(birthField->property("rejectedDate").toBool());
+    typeIntoField(birthField, "2001-03-16");
+    QCOMPARE(patient.birthDate(), std::optional(localDate(2001, 3, 16)));
     QVERIFY(!birthField->property("rejectedDate").toBool());
     QVERIFY(birthField->toolTip().isEmpty());
 }
@@ -488,10 +497,12 @@ void tst_BRDocumentWindow::noteTypingMarksEditedAndWaitsForSync()
     BRRecord& record = *document->patientRecord()->brRecordsArray().first();
     record.setNodularCystic(2);
 
+    // Typing is one undo step, stored as it is typed.
     document->noteText->setFocus();
     QTest::keyClicks(document->noteText, "clear");
     QVERIFY(document->isDocumentEdited());
-    QCOMPARE(record.note(), std::optional<QString>(QString()));
+    QCOMPARE(record.note(), std::optional<QString>("clear"));
+    QCOMPARE(document->undoStack()->count(), 1);
     // The display was refreshed from the records.
     QCOMPARE(document->totalScoreField->text(), QStringLiteral("23"));
 
