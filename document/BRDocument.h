@@ -191,6 +191,8 @@ private:
     void createEditMenu(QMainWindow* window);
     void updateEditActions();
     void editFocusedField(EditCommand command);
+    // The widget of this document's windows that has the keyboard focus, or nullptr.
+    QWidget* focusedEditor() const;
     // The field typing is going on in when its own undo should serve Undo and Redo, else nullptr.
     QLineEdit* fieldWithOwnTyping(bool redo) const;
     void setUpNoteWindow();

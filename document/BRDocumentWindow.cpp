@@ -375,6 +375,7 @@ void BRDocument::synchronizeFromData()
     m_shownPatient = m_patientRecord;
     m_shownRecord = record;
     updateDisplay();
+    updateEditActions();
 }
 
 void BRDocument::synchronizeToData()
@@ -772,10 +773,21 @@ void BRDocument::createEditMenu(QMainWindow* main)
     updateEditActions();
 }
 
+QWidget* BRDocument::focusedEditor() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus->window() == window() || focus->window() == noteWindow))
+        return focus;
+    // The Edit menu's window, or the one last active.
+    if (noteWindow && noteWindow->isActiveWindow())
+        return noteWindow->focusWidget();
+    return window() ? window()->focusWidget() : nullptr;
+}
+
 QLineEdit* BRDocument::fieldWithOwnTyping(bool redo) const
 {
     for (QLineEdit* field : {referenceIDField, birthDateField, examDateField}) {
-        if (field && field->hasFocus() && field->isModified() &&
+        if (field && field == focusedEditor() && field->isModified() &&
             (redo ? field->isRedoAvailable() : field->isUndoAvailable()))
             return field;
     }
@@ -803,10 +815,9 @@ void BRDocument::updateEditActions()
         redo->setEnabled(stack->canRedo());
         redo->setText(stack->canRedo() ? localized("&Redo %1").arg(stack->redoText()) : localized("&Redo"));
     }
-    QWidget* focus = QApplication::focusWidget();
-    const bool ours = focus && (focus->window() == window() || focus->window() == noteWindow);
-    auto* line = ours ? qobject_cast<QLineEdit*>(focus) : nullptr;
-    auto* text = ours ? qobject_cast<QPlainTextEdit*>(focus) : nullptr;
+    QWidget* focus = focusedEditor();
+    auto* line = qobject_cast<QLineEdit*>(focus);
+    auto* text = qobject_cast<QPlainTextEdit*>(focus);
     const bool editable = (line && !line->isReadOnly()) || (text && !text->isReadOnly());
     editAction(EditCommand::Cut)->setEnabled(editable);
     editAction(EditCommand::Copy)->setEnabled(line || text);
@@ -827,8 +838,8 @@ void BRDocument::editFocusedField(EditCommand command)
         updateEditActions();
         return;
     }
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || (focus->window() != window() && focus->window() != noteWindow))
+    QWidget* focus = focusedEditor();
+    if (!focus)
         return;
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         switch (command) {
