@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/BRUndoCommands.h"
+#include "document/BRSeriesReport.h"
 #include "frameworks/loomwork/LoomworkDocument.h"
 #include "graphs/BRGraphData.h"
 #include "model/BRRecord.h"
@@ -133,6 +134,19 @@ public:
     void doExport(bool flag) override;
     void autoExport() override;
 
+    // Series report: the patient, every examination and both graphs (BRSeriesReport). The window's edits
+    // are stored first; the window shows the same examination and page afterwards.
+    BRSeriesReport::Contents seriesReportContents();
+    // "<identifier> Report", made safe for a file name.
+    QString seriesReportTitle() const;
+    // Writes the report as PDF: asking where with interactive, else under an unused name in the export
+    // folder (beside the document's file). Reports failures itself; the path written, empty otherwise.
+    QString exportSeriesReport(bool interactive);
+    // Prints the report after the print dialog, landscape on the paper chosen there.
+    void printSeriesReport();
+    // The About box's text: the version and the method's reference.
+    static QString aboutText();
+
     // The window's parts (owned by the window).
     QComboBox* airTrappingPopUp = nullptr;
     QComboBox* largeLesionsPopUp = nullptr;
@@ -165,6 +179,8 @@ private:
     // empty list, and currentExam inside the list. Not a change of the document.
     void ensureShowablePatient();
     void connectWindow();
+    // The series report's File menu items and the Help menu (Scoring Guide, About Pelion).
+    void installReportCommands(QMainWindow* window);
     void disconnectWindow();
     // The changes the window holds against the records, one step per field that changed; a date field
     // whose text does not read is marked instead.

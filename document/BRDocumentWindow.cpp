@@ -1,4 +1,5 @@
 #include "document/BRDocument.h"
+#include "document/BRScoringGuide.h"
 #include "document/PrintInfo.h"
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
@@ -200,6 +201,11 @@ void BRDocument::loadWindowContents(QMainWindow* window)
     componentLegendView = ui.componentLegendView;
 
     tabView->setTabText(tabView->indexOf(ui.contributionTab), localized("Contribution"));
+    BRScoringGuide::describeItems(airTrappingPopUp, BRScoringGuide::Category::AirTrapping);
+    BRScoringGuide::describeItems(linearMarkingsPopUp, BRScoringGuide::Category::LinearMarkings);
+    BRScoringGuide::describeItems(nodularCysticPopUp, BRScoringGuide::Category::NodularCystic);
+    BRScoringGuide::describeItems(largeLesionsPopUp, BRScoringGuide::Category::LargeLesions);
+    BRScoringGuide::describeItems(generalSeverityPopUp, BRScoringGuide::Category::GeneralSeverity);
 
     // The note window is a window of its own, destroyed with the document's window.
     noteWindow = new QWidget(window, Qt::Window);
@@ -277,6 +283,8 @@ void BRDocument::disconnectWindow()
 void BRDocument::windowControllerDidLoadNib(QMainWindow* window)
 {
     LoomworkDocument::windowControllerDidLoadNib(window);
+    if (window)
+        installReportCommands(window);
     PrintInfo::sharedPrintInfo().setOrientation(QPageLayout::Landscape);
     if (window) {
         centerOnScreen(window);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class LoomworkDocument;
+class QAction;
 class QMainWindow;
 class QPrinter;
 class QTabWidget;
@@ -117,6 +118,9 @@ void printSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& docu
 // of their own when the window has none). Each copies the window into the records first and shows the
 // current examination afterwards, like the document's own commands.
 void installPrintCommands(LoomworkDocument* document, QMainWindow* window, QTabWidget* tabView);
+// Puts actions, as a group of their own, into the window's File menu just above its last group (Quit),
+// or onto the window itself when it has no File menu (their shortcuts work either way).
+void insertIntoFileMenu(QMainWindow* window, const QList<QAction*>& actions);
 
 // Replaces the questions; nullptr restores the dialogs.
 void setUserInterface(std::unique_ptr<LoomworkExportUserInterface> ui);

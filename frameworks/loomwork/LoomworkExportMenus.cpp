@@ -36,8 +36,12 @@ void LoomworkExport::installPrintCommands(LoomworkDocument* document, QMainWindo
     QAction* printPreview = makeAction(tr("Print Pre&view\u2026"), QStringLiteral("PrintPreview"), true);
     QAction* print = makeAction(tr("&Print\u2026"), QStringLiteral("Print"), false);
     print->setShortcut(QKeySequence::Print);
+    insertIntoFileMenu(window, {printPreview, print});
+}
 
-    // Into the File menu, just above its last group (Quit); the window keeps the shortcut either way.
+void LoomworkExport::insertIntoFileMenu(QMainWindow* window, const QList<QAction*>& actions)
+{
+    // Into the File menu, just above its last group (Quit); the window keeps the shortcuts either way.
     const QString fileTitle = withoutMnemonic(QCoreApplication::translate("DocumentController", "&File"));
     QMenu* fileMenu = nullptr;
     for (QAction* entry : window->menuBar()->actions()) {
@@ -47,8 +51,7 @@ void LoomworkExport::installPrintCommands(LoomworkDocument* document, QMainWindo
         }
     }
     if (!fileMenu) {
-        window->addAction(printPreview);
-        window->addAction(print);
+        window->addActions(actions);
         return;
     }
     QAction* before = nullptr;
@@ -60,6 +63,5 @@ void LoomworkExport::installPrintCommands(LoomworkDocument* document, QMainWindo
         }
     }
     fileMenu->insertSeparator(before);
-    fileMenu->insertAction(before, printPreview);
-    fileMenu->insertAction(before, print);
+    fileMenu->insertActions(before, actions);
 }

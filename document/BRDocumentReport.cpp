@@ -1,0 +1,227 @@
+// The document's series report (gathered from the records, written as PDF or printed) and the window's
+// commands around it: the report's File menu items and the Help menu.
+#include "document/BRDocument.h"
+#include "document/BRScoringGuide.h"
+#include "document/BRSeriesReport.h"
+#include "frameworks/loomwork/LoomworkExport.h"
+#include "model/BRScoring.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/widgets/Guarded.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTabWidget>
+
+namespace {
+
+QString localized(const char* key)
+{
+    return QCoreApplication::translate("BRDocument", key);
+}
+
+// Reports what it printed as the page it was, whatever the user does with the window meanwhile.
+class ShownPageKeeper
+{
+public:
+    explicit ShownPageKeeper(QTabWidget* tabs) : m_tabs(tabs), m_index(tabs ? tabs->currentIndex() : -1) {}
+    ~ShownPageKeeper()
+    {
+        if (m_tabs && m_index >= 0)
+            m_tabs->setCurrentIndex(m_index);
+    }
+
+private:
+    QTabWidget* m_tabs;
+    int m_index;
+};
+
+} // namespace
+
+BRSeriesReport::Contents BRDocument::seriesReportContents()
+{
+    BRSeriesReport::Contents contents;
+    if (!m_patientRecord)
+        return contents;
+    const std::unique_ptr<DateFormatter> formatter = DateFormatter::createShortStyle();
+    auto dayText = [&](const std::optional<Date>& date) {
+        return date && formatter ? formatter->stringFromDate(*date) : QString();
+    };
+    const PatientRecord& patient = *m_patientRecord;
+    contents.identifier = patient.referenceString().value_or(QString());
+    contents.birthDate = dayText(patient.birthDate());
+    const QString ageFormat = localized("%ldy %ldm");
+    for (const BRRecordPtr& record : patient.brRecordsArray()) {
+        BRSeriesReport::Row row;
+        row.examDate = dayText(record->examDate());
+        if (patient.birthDate() && record->examDate()) {
+            const GregorianCalendar::YearsMonths span =
+                BRScoring::ageYearsAndMonths(patient.birthDate(), record->examDate());
+            row.age = BRScoring::ageText(ageFormat, span.years, span.months);
+        }
+        row.scores[0] = record->airTrapping();
+        row.scores[1] = record->linearMarkings();
+        row.scores[2] = record->nodularCystic();
+        row.scores[3] = record->largeLesions();
+        row.scores[4] = record->generalSeverity();
+        row.total = BRScoring::totalScore(*record);
+        row.note = record->note().value_or(QString());
+        contents.rows.append(row);
+    }
+
+    // Each graph page as it is shown: the legends colour their lines only while their page is shown.
+    if (tabView) {
+        QPointer<QTabWidget> tabs(tabView);
+        for (int i = 0; i < tabView->count(); ++i) {
+            const LoomworkExport::Picture picture = LoomworkExport::pictureOfPage(tabView->widget(i));
+            if (picture.isEmpty())
+                continue;
+            BRSeriesReport::Graph graph;
+            graph.title = QString(tabView->tabText(i)).remove(QLatin1Char('&'));
+            graph.picture = picture;
+            graph.show = [tabs, i] {
+                if (tabs)
+                    tabs->setCurrentIndex(i);
+            };
+            contents.graphs.append(graph);
+        }
+    }
+    return contents;
+}
+
+QString BRDocument::seriesReportTitle() const
+{
+    const QString identifier =
+        m_patientRecord ? m_patientRecord->referenceString().value_or(QString()) : QString();
+    return LoomworkExport::exportBaseName(identifier, localized("Report"));
+}
+
+QString BRDocument::exportSeriesReport(bool interactive)
+{
+    QString written;
+    QWidget* parent = window();
+    const QString what = localized("The series report could not be exported.");
+    guarded(parent, what, [&] {
+        synchronizeToData();
+        const ShownPageKeeper keeper(tabView);
+        const QString baseName = seriesReportTitle();
+        const QString folder = LoomworkExport::defaultExportFolder(fileName());
+        QString path;
+        if (interactive) {
+            const QString chosen = LoomworkExport::userInterface().chooseExportFileName(
+                parent, QDir(folder).filePath(baseName + QStringLiteral(".pdf")));
+            if (chosen.isEmpty())
+                return;
+            path = chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+                       ? chosen
+                       : chosen + QStringLiteral(".pdf");
+            if (QFileInfo::exists(path) &&
+                !LoomworkExport::userInterface().confirmReplace(parent, {QFileInfo(path).fileName()}))
+                return;
+        } else {
+            if (!QDir().mkpath(folder)) {
+                reportFailure(
+                    parent, what,
+                    localized("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(folder)));
+                return;
+            }
+            const QString name = LoomworkExport::unusedBaseName(folder, baseName);
+            if (name.isEmpty()) {
+                reportFailure(parent, what,
+                              localized("The folder “%1” holds too many reports named “%2”.")
+                                  .arg(QDir::toNativeSeparators(folder), baseName));
+                return;
+            }
+            path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+        }
+        QString error;
+        const QByteArray bytes = BRSeriesReport::pdf(seriesReportContents(), baseName, &error);
+        if (bytes.isEmpty()) {
+            reportFailure(parent, what, error);
+            return;
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            reportFailure(parent, what,
+                          localized("“%1” could not be written: %2")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+            return;
+        }
+        written = path;
+    });
+    synchronizeFromData();
+    return written;
+}
+
+void BRDocument::printSeriesReport()
+{
+    QWidget* parent = window();
+    const QString what = localized("The series report could not be printed.");
+    guarded(parent, what, [&] {
+        synchronizeToData();
+        const ShownPageKeeper keeper(tabView);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setDocName(seriesReportTitle());
+        if (!LoomworkExport::userInterface().runPrintDialog(parent, printer))
+            return;
+        // The paper the user chose, turned to landscape, with the report's own margins.
+        QPageLayout layout = BRSeriesReport::pageLayout();
+        layout.setPageSize(printer.pageLayout().pageSize());
+        QString error;
+        if (!BRSeriesReport::paint(printer, seriesReportContents(), layout, &error))
+            reportFailure(parent, what, error);
+    });
+    synchronizeFromData();
+}
+
+void BRDocument::installReportCommands(QMainWindow* window)
+{
+    QPointer<BRDocument> self(this);
+    auto* exportReport = new QAction(localized("Export Series &Report\u2026"), window);
+    exportReport->setObjectName(QStringLiteral("ExportSeriesReport"));
+    connect(exportReport, &QAction::triggered, this, [self] {
+        if (self)
+            self->exportSeriesReport(true);
+    });
+    auto* printReport = new QAction(localized("Print Series Repor&t\u2026"), window);
+    printReport->setObjectName(QStringLiteral("PrintSeriesReport"));
+    connect(printReport, &QAction::triggered, this, [self] {
+        if (self)
+            self->printSeriesReport();
+    });
+    LoomworkExport::insertIntoFileMenu(window, {exportReport, printReport});
+
+    QMenu* help = window->menuBar()->addMenu(localized("&Help"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    QAction* guide = help->addAction(localized("&Scoring Guide"));
+    guide->setObjectName(QStringLiteral("ScoringGuide"));
+    connect(guide, &QAction::triggered, window, [window] {
+        QWidget* shown = BRScoringGuide::createGuideWindow(window);
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
+    });
+    QAction* about = help->addAction(localized("&About Pelion"));
+    about->setObjectName(QStringLiteral("AboutPelion"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, window,
+            [window] { QMessageBox::about(window, localized("About Pelion"), aboutText()); });
+}
+
+QString BRDocument::aboutText()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return localized("<p><b>Pelion</b> %1</p>"
+                     "<p>Chest radiograph scores of children with cystic fibrosis, after the method of "
+                     "%2.</p>")
+        .arg(version.toHtmlEscaped(), BRScoringGuide::reference().toHtmlEscaped());
+}
