@@ -80,7 +80,11 @@ BRSeriesReport::Contents BRDocument::seriesReportContents()
     // Each graph page as it is shown: the legends colour their lines only while their page is shown.
     if (tabView) {
         QPointer<QTabWidget> tabs(tabView);
+        // A page never shown has never been laid out: each is shown once to take its measure.
+        const ShownPageKeeper keeper(tabView);
         for (int i = 0; i < tabView->count(); ++i) {
+            tabView->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const LoomworkExport::Picture picture = LoomworkExport::pictureOfPage(tabView->widget(i));
             if (picture.isEmpty())
                 continue;

@@ -27,7 +27,10 @@ QStringList pdfPages(const QString& path)
     process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    // Compatibility forms: the fonts set "fi" and the like as one ligature glyph.
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput())
+                            .normalized(QString::NormalizationForm_KC)
+                            .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -71,7 +74,12 @@ class tst_BRSeriesReport : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(m_dir.isValid()); }
+    // A folder of its own for each test function and row: reports never replace earlier ones.
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+    }
     void cleanup() { LoomworkExport::setExportFolder(QString()); }
 
     void reportHoldsEveryExaminationOnNumberedPages_data();
@@ -85,7 +93,9 @@ private slots:
     void guideWindowListsEveryGrade();
 
 private:
-    QTemporaryDir m_dir;
+    QString folder() const { return m_folder->path(); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
 };
 
 void tst_BRSeriesReport::reportHoldsEveryExaminationOnNumberedPages_data()
@@ -105,14 +115,16 @@ void tst_BRSeriesReport::reportHoldsEveryExaminationOnNumberedPages()
     QFETCH(bool, severalTablePages);
     Fixture fixture;
     BRDocument* document = patientWith(fixture, count, words);
-    LoomworkExport::setExportFolder(m_dir.path());
+    LoomworkExport::setExportFolder(folder());
     const QString path = document->exportSeriesReport(false);
-    QCOMPARE(path, m_dir.filePath(QStringLiteral("RPT-42 Report.pdf")));
+    QCOMPARE(path, QDir(folder()).filePath(QStringLiteral("RPT-42 Report.pdf")));
     QVERIFY2(fixture.errors.isEmpty(), qPrintable(fixture.errors.join(QLatin1Char('\n'))));
 
     const BRSeriesReport::Contents contents = document->seriesReportContents();
     QCOMPARE(contents.rows.size(), count);
     QCOMPARE(contents.graphs.size(), 2);
+    // The page not shown in the window is measured as laid out, like the one shown.
+    QCOMPARE(contents.graphs.at(1).picture.size, contents.graphs.at(0).picture.size);
     const QList<qsizetype> starts = BRSeriesReport::tablePages(contents, BRSeriesReport::pageLayout());
     QCOMPARE(starts.size() > 1, severalTablePages);
 
@@ -123,7 +135,8 @@ void tst_BRSeriesReport::reportHoldsEveryExaminationOnNumberedPages()
     QCOMPARE(pages.size(), pageCount);
     QCOMPARE(pageCount, starts.size() + 2);
     for (int p = 0; p < pages.size(); ++p)
-        QVERIFY2(pages.at(p).contains(QStringLiteral("%1 / %2").arg(p + 1).arg(pageCount)),
+        QVERIFY2(pages.at(p).contains(
+                     QRegularExpression(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p + 1).arg(pageCount))),
                  qPrintable(pages.at(p)));
     QVERIFY(pages.first().contains(QStringLiteral("Identifier: RPT-42")));
 
@@ -131,7 +144,7 @@ void tst_BRSeriesReport::reportHoldsEveryExaminationOnNumberedPages()
     QString table;
     for (qsizetype p = 0; p < starts.size(); ++p) {
         QVERIFY2(pages.at(p).contains(QStringLiteral("Exam Date")), qPrintable(QString::number(p)));
-        QVERIFY(pages.at(p).contains(QStringLiteral("Air Trapping")));
+        QVERIFY(pages.at(p).contains(QStringLiteral("Trapping"))); // the header's cells wrap
         table += pages.at(p);
     }
     qsizetype previous = -1;
@@ -158,14 +171,14 @@ void tst_BRSeriesReport::noteLongerThanAPageIsCut()
     // The long note takes a page of its own and the rows after it go on.
     QCOMPARE(BRSeriesReport::tablePages(contents, BRSeriesReport::pageLayout()), (QList<qsizetype>{0, 1, 2}));
 
-    LoomworkExport::setExportFolder(m_dir.path());
+    LoomworkExport::setExportFolder(folder());
     const QString path = document->exportSeriesReport(false);
     QVERIFY(!path.isEmpty());
     const QStringList pages = pdfPages(path);
     if (pages.isEmpty())
         QSKIP("pdftotext (poppler-utils) is needed to read the report back");
     QCOMPARE(pages.size(), 5);
-    QVERIFY(pages.at(1).contains(QChar(0x2026)));
+    QVERIFY(pages.at(1).contains(QStringLiteral("..."))); // the ellipsis, after normalisation
     QVERIFY(!pages.at(1).contains(QStringLiteral("w1x3999")));
     QVERIFY(pages.at(2).contains(QStringLiteral("note2")));
 }
@@ -174,7 +187,7 @@ void tst_BRSeriesReport::reportNeverReplacesAnEarlierOne()
 {
     Fixture fixture;
     BRDocument* document = patientWith(fixture, 2, 2);
-    LoomworkExport::setExportFolder(m_dir.path());
+    LoomworkExport::setExportFolder(folder());
     const QString first = document->exportSeriesReport(false);
     const QByteArray firstBytes = readFile(first);
     const QString second = document->exportSeriesReport(false);
@@ -194,7 +207,7 @@ void tst_BRSeriesReport::reportLeavesTheWindowAsItWas()
     tabs->setCurrentIndex(0);
     // An edit not yet stored goes into the report.
     field(document, "referenceIDField")->setText(QStringLiteral("RPT-43"));
-    LoomworkExport::setExportFolder(m_dir.path());
+    LoomworkExport::setExportFolder(folder());
     QCOMPARE(QFileInfo(document->exportSeriesReport(false)).fileName(), QStringLiteral("RPT-43 Report.pdf"));
     QCOMPARE(document->currentExam(), 2);
     QCOMPARE(tabs->currentIndex(), 0);

@@ -1,6 +1,6 @@
-// pelion-doc export: both graphs of each document as PDF and PNG, written where Pelion's own automatic
-// export writes them (or into one folder), with no display and no dialog; a damaged or missing file is
-// named and the others are still exported.
+// pelion-doc export and report: both graphs of each document as PDF and PNG, or its series report as PDF,
+// written where Pelion's own automatic export writes them (or into one folder), with no display and no
+// dialog; a damaged or missing file is named and the others are still done.
 #include "../support/FullFileSystem.h"
 #include "PelionDocRun.h"
 
@@ -52,6 +52,7 @@ private slots:
     void exportsIntoOneFolderAndNamesFailures();
     void exportsBesideEachDocument();
     void exportFailureIsPrintedNotShown();
+    void reportsIntoOneFolderAndNamesFailures();
     void refusesBadUsage_data();
     void refusesBadUsage();
     void fullDiskIsNamedAndLeavesNoFile();
@@ -180,22 +181,49 @@ void tst_PelionDocExport::exportFailureIsPrintedNotShown()
                                    QStringLiteral("P2 Score")}));
 }
 
+void tst_PelionDocExport::reportsIntoOneFolderAndNamesFailures()
+{
+    const QString out = m_dir->filePath(QStringLiteral("reports"));
+    const Run run =
+        pelionDoc({QStringLiteral("report"), QStringLiteral("--to"), out, m_v2, m_damaged, m_v1, m_other},
+                  withoutDisplay());
+    QCOMPARE(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(QStringLiteral("pelion-doc: %1: ").arg(m_damaged)), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("1 of 4 documents without a report: %1").arg(m_damaged)),
+             qPrintable(err));
+    // The two documents of one patient get two reports; none replaces another.
+    QCOMPARE(fileNames(out),
+             (QStringList{QStringLiteral("AB123 Report 2.pdf"), QStringLiteral("AB123 Report.pdf"),
+                          QStringLiteral("P2 Report.pdf")}));
+    for (const QString& name : fileNames(out))
+        QVERIFY2(readFile(QDir(out).filePath(name)).startsWith("%PDF-"), qPrintable(name));
+}
+
 void tst_PelionDocExport::refusesBadUsage_data()
 {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("no file") << QStringList{};
-    QTest::newRow("folder only") << QStringList{QStringLiteral("--to"), QStringLiteral("x")};
-    QTest::newRow("folder missing") << QStringList{QStringLiteral("--to")};
-    QTest::newRow("empty folder") << QStringList{QStringLiteral("--to="), QStringLiteral("f.pelion")};
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--into"), QStringLiteral("f.pelion")};
+    for (const QString command : {QStringLiteral("export"), QStringLiteral("report")}) {
+        const QByteArray c = command.toLatin1();
+        QTest::addRow("%s: no file", c.constData()) << command << QStringList{};
+        QTest::addRow("%s: folder only", c.constData())
+            << command << QStringList{QStringLiteral("--to"), QStringLiteral("x")};
+        QTest::addRow("%s: folder missing", c.constData()) << command << QStringList{QStringLiteral("--to")};
+        QTest::addRow("%s: empty folder", c.constData())
+            << command << QStringList{QStringLiteral("--to="), QStringLiteral("f.pelion")};
+        QTest::addRow("%s: unknown option", c.constData())
+            << command << QStringList{QStringLiteral("--into"), QStringLiteral("f.pelion")};
+    }
 }
 
 void tst_PelionDocExport::refusesBadUsage()
 {
+    QFETCH(QString, command);
     QFETCH(QStringList, arguments);
-    const Run run = pelionDoc(QStringList{QStringLiteral("export")} + arguments, withoutDisplay());
+    const Run run = pelionDoc(QStringList{command} + arguments, withoutDisplay());
     QCOMPARE(run.exitCode, 2);
-    QVERIFY(run.err.contains("usage: pelion-doc export"));
+    QVERIFY2(run.err.contains("usage: pelion-doc " + command.toLatin1()), run.err.constData());
     QVERIFY(run.out.isEmpty());
 }
 

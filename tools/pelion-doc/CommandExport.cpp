@@ -1,8 +1,10 @@
 // pelion-doc export [--to DIR] FILE...: exports each document as Pelion's automatic export does (both
-// graphs, each as a PDF and a PNG), without a display and without a dialog. Every document is opened
-// the way Pelion opens it, in a window of the offscreen platform that nobody sees; the failures the
-// program would show in message boxes are collected and printed instead.
+// graphs, each as a PDF and a PNG), without a display and without a dialog.
+// pelion-doc report [--to DIR] FILE...: writes each document's series report as "<identifier> Report.pdf".
+// Every document is opened the way Pelion opens it, in a window of the offscreen platform that nobody
+// sees; the failures the program would show in message boxes are collected and printed instead.
 #include "app/MainInterface.h"
+#include "document/BRDocument.h"
 #include "frameworks/loomwork/LoomworkDocument.h"
 #include "frameworks/loomwork/LoomworkExport.h"
 #include "platform/widgets/ApplicationMain.h"
@@ -100,21 +102,39 @@ Options parse(const QStringList& arguments)
     return options;
 }
 
-// Opens, exports and closes one document; the problems met, empty when both exports were written.
-QStringList exportOne(DocumentController& controller, const QString& path)
+// What a batch does with each open document; problems are noted, not thrown.
+using DocumentAction = void (*)(Document* document);
+
+void exportBothGraphs(Document* document)
+{
+    if (auto* toolkitDocument = qobject_cast<LoomworkDocument*>(document)) {
+        guarded(document->window(), QStringLiteral("The document could not be exported."),
+                [&] { toolkitDocument->autoExport(); });
+    } else {
+        note(QStringLiteral("The document could not be exported:"),
+             QStringLiteral("its kind has no export."));
+    }
+}
+
+void writeSeriesReport(Document* document)
+{
+    if (auto* patientDocument = qobject_cast<BRDocument*>(document)) {
+        patientDocument->exportSeriesReport(false); // reports its own failures
+    } else {
+        note(QStringLiteral("The report could not be written:"),
+             QStringLiteral("the document has no series."));
+    }
+}
+
+// Opens one document, runs the action on it and closes it; the problems met, empty when all went well.
+QStringList handleOne(DocumentController& controller, const QString& path, DocumentAction action)
 {
     Problems problems;
     g_problems = &problems;
     if (!QFileInfo(path).isFile()) {
         note(QStringLiteral("The document could not be opened:"), QStringLiteral("no such file."));
     } else if (Document* document = controller.openDocumentWithContentsOfFile(path)) {
-        if (auto* toolkitDocument = qobject_cast<LoomworkDocument*>(document)) {
-            guarded(document->window(), QStringLiteral("The document could not be exported."),
-                    [&] { toolkitDocument->autoExport(); });
-        } else {
-            note(QStringLiteral("The document could not be exported:"),
-                 QStringLiteral("its kind has no export."));
-        }
+        action(document);
         controller.closeDocument(document);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     } else if (problems.messages.isEmpty()) {
@@ -143,11 +163,15 @@ std::unique_ptr<QCoreApplication> createWindowedApplication(int& argc, char** ar
     return std::make_unique<QApplication>(argc, argv);
 }
 
-int runExport(const QStringList& arguments)
+namespace {
+
+// Runs action on every document named, the batch way: progress lines, failures named on standard error
+// while the others are still done, Pelion's Open Recent list left as it was.
+int runBatch(const QStringList& arguments, const char* command, const char* notDone, DocumentAction action)
 {
     const Options options = parse(arguments);
     if (!options.valid) {
-        std::fprintf(stderr, "usage: pelion-doc export [--to DIR] FILE...\n");
+        std::fprintf(stderr, "usage: pelion-doc %s [--to DIR] FILE...\n", command);
         return kUsage;
     }
     if (!options.folder.isEmpty()) {
@@ -177,7 +201,7 @@ int runExport(const QStringList& arguments)
                         qPrintable(path));
             std::fflush(stdout);
         }
-        const QStringList problems = exportOne(controller, path);
+        const QStringList problems = handleOne(controller, path, action);
         if (!problems.isEmpty()) {
             failed << path;
             std::fprintf(stderr, "pelion-doc: %s: %s\n", qPrintable(path),
@@ -191,12 +215,24 @@ int runExport(const QStringList& arguments)
     setFailureReporter(previous);
     LoomworkExport::setUserInterface(nullptr);
     if (!failed.isEmpty()) {
-        std::fprintf(stderr, "pelion-doc: %lld of %lld documents not exported: %s\n",
-                     static_cast<long long>(failed.size()), static_cast<long long>(count),
+        std::fprintf(stderr, "pelion-doc: %lld of %lld documents %s: %s\n",
+                     static_cast<long long>(failed.size()), static_cast<long long>(count), notDone,
                      qPrintable(failed.join(QStringLiteral(", "))));
         return kBadInput;
     }
     return kOk;
+}
+
+} // namespace
+
+int runExport(const QStringList& arguments)
+{
+    return runBatch(arguments, "export", "not exported", exportBothGraphs);
+}
+
+int runReport(const QStringList& arguments)
+{
+    return runBatch(arguments, "report", "without a report", writeSeriesReport);
 }
 
 } // namespace pelion_doc

@@ -61,5 +61,6 @@ int runStream(const QStringList& arguments);
 int runCsv(const QStringList& arguments);
 int runExport(const QStringList& arguments);
 int runSummary(const QStringList& arguments);
+int runReport(const QStringList& arguments);
 
 } // namespace pelion_doc

@@ -23,6 +23,8 @@ const Command kCommands[] = {
      "print one CSV row per document (files, or the documents in folders)", kOneOrMore, runSummary},
     {"export", "[--to DIR] FILE...", "export both graphs of each document as PDF and PNG", kOneOrMore,
      runExport, true},
+    {"report", "[--to DIR] FILE...", "write the series report of each document as PDF", kOneOrMore, runReport,
+     true},
 };
 
 const Command* findCommand(const char* name)
