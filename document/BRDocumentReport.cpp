@@ -6,6 +6,7 @@
 #include "frameworks/loomwork/LoomworkExport.h"
 #include "model/BRScoring.h"
 #include "platform/core/DateFormatter.h"
+#include "platform/core/SafeFileWriter.h"
 #include "platform/widgets/Guarded.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTabWidget>
 
 namespace {
@@ -130,21 +130,11 @@ QString BRDocument::exportSeriesReport(bool interactive)
             if (QFileInfo::exists(path) &&
                 !LoomworkExport::userInterface().confirmReplace(parent, {QFileInfo(path).fileName()}))
                 return;
-        } else {
-            if (!QDir().mkpath(folder)) {
-                reportFailure(
-                    parent, what,
-                    localized("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(folder)));
-                return;
-            }
-            const QString name = LoomworkExport::unusedBaseName(folder, baseName);
-            if (name.isEmpty()) {
-                reportFailure(parent, what,
-                              localized("The folder “%1” holds too many reports named “%2”.")
-                                  .arg(QDir::toNativeSeparators(folder), baseName));
-                return;
-            }
-            path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+        } else if (!QDir().mkpath(folder)) {
+            reportFailure(
+                parent, what,
+                localized("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(folder)));
+            return;
         }
         QString error;
         const QByteArray bytes = BRSeriesReport::pdf(seriesReportContents(), baseName, &error);
@@ -152,13 +142,20 @@ QString BRDocument::exportSeriesReport(bool interactive)
             reportFailure(parent, what, error);
             return;
         }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            reportFailure(parent, what,
-                          localized("“%1” could not be written: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+        // Without asking, the report takes the first free name and never replaces an earlier one, even one
+        // another program writes at the same moment.
+        if (path.isEmpty())
+            path = QDir(folder).filePath(baseName + QStringLiteral(".pdf"));
+        const SafeFileWriter::Mode mode =
+            interactive ? SafeFileWriter::Mode::Replace : SafeFileWriter::Mode::ClaimName;
+        QString committed;
+        if (!SafeFileWriter::writeFile(path, bytes, &error, mode, &committed)) {
+            reportFailure(
+                parent, what,
+                localized("“%1” could not be written: %2").arg(QDir::toNativeSeparators(path), error));
             return;
         }
+        path = committed;
         written = path;
     });
     synchronizeFromData();
@@ -190,13 +187,13 @@ void BRDocument::printSeriesReport()
 void BRDocument::installReportCommands(QMainWindow* window)
 {
     QPointer<BRDocument> self(this);
-    auto* exportReport = new QAction(localized("Export Series &Report\u2026"), window);
+    auto* exportReport = new QAction(localized("Export Series &Report…"), window);
     exportReport->setObjectName(QStringLiteral("ExportSeriesReport"));
     connect(exportReport, &QAction::triggered, this, [self] {
         if (self)
             self->exportSeriesReport(true);
     });
-    auto* printReport = new QAction(localized("Print Series Repor&t\u2026"), window);
+    auto* printReport = new QAction(localized("Print Series Repor&t…"), window);
     printReport->setObjectName(QStringLiteral("PrintSeriesReport"));
     connect(printReport, &QAction::triggered, this, [self] {
         if (self)

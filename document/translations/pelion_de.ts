@@ -226,6 +226,248 @@
     <message>
         <source>“%1” is not a date, so the %2 was not changed.</source>
         <translation>„%1“ ist kein Datum, daher wurde das %2 nicht geändert.</translation>
+        <source>Report</source>
+        <translation>Bericht</translation>
+    </message>
+    <message>
+        <source>The series report could not be exported.</source>
+        <translation>Der Serienbericht konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>The folder “%1” could not be created.</source>
+        <translation>Der Ordner „%1“ konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be written: %2</source>
+        <translation>„%1“ konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The series report could not be printed.</source>
+        <translation>Der Serienbericht konnte nicht gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>Export Series &amp;Report…</source>
+        <translation>Serien&amp;bericht exportieren…</translation>
+    </message>
+    <message>
+        <source>Print Series Repor&amp;t…</source>
+        <translation>Serienbericht &amp;drucken…</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Scoring Guide</source>
+        <translation>&amp;Bewertungsleitfaden</translation>
+    </message>
+    <message>
+        <source>&amp;About Pelion</source>
+        <translation>Über &amp;Pelion</translation>
+    </message>
+    <message>
+        <source>About Pelion</source>
+        <translation>Über Pelion</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Pelion&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Chest radiograph scores of children with cystic fibrosis, after the method of %2.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Pelion&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Punktwerte der Thoraxaufnahmen von Kindern mit Mukoviszidose nach der Methode von %2.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>No overinflation.</source>
+        <translation>Keine Überblähung.</translation>
+    </message>
+    <message>
+        <source>Slight overinflation.</source>
+        <translation>Sehr leichte Überblähung.</translation>
+    </message>
+    <message>
+        <source>Mild overinflation.</source>
+        <translation>Leichte Überblähung.</translation>
+    </message>
+    <message>
+        <source>Moderate overinflation.</source>
+        <translation>Mäßige Überblähung.</translation>
+    </message>
+    <message>
+        <source>Marked overinflation: the most severe degree.</source>
+        <translation>Ausgeprägte Überblähung: der schwerste Grad.</translation>
+    </message>
+    <message>
+        <source>No bronchial line shadows.</source>
+        <translation>Keine bronchialen Streifenschatten.</translation>
+    </message>
+    <message>
+        <source>A few line shadows, slight.</source>
+        <translation>Einige Streifenschatten, sehr leicht.</translation>
+    </message>
+    <message>
+        <source>Line shadows, mild.</source>
+        <translation>Streifenschatten, leicht.</translation>
+    </message>
+    <message>
+        <source>Line shadows, moderate.</source>
+        <translation>Streifenschatten, mäßig.</translation>
+    </message>
+    <message>
+        <source>Line shadows throughout, the most severe degree.</source>
+        <translation>Streifenschatten überall, der schwerste Grad.</translation>
+    </message>
+    <message>
+        <source>No nodular or cystic shadows.</source>
+        <translation>Keine nodulären oder zystischen Schatten.</translation>
+    </message>
+    <message>
+        <source>A few small round shadows, slight.</source>
+        <translation>Einige kleine Rundschatten, sehr leicht.</translation>
+    </message>
+    <message>
+        <source>Small round shadows, mild.</source>
+        <translation>Kleine Rundschatten, leicht.</translation>
+    </message>
+    <message>
+        <source>Small round shadows, moderate.</source>
+        <translation>Kleine Rundschatten, mäßig.</translation>
+    </message>
+    <message>
+        <source>Small round shadows throughout, the most severe degree.</source>
+        <translation>Kleine Rundschatten überall, der schwerste Grad.</translation>
+    </message>
+    <message>
+        <source>No atelectasis or consolidation.</source>
+        <translation>Keine Atelektase oder Verdichtung.</translation>
+    </message>
+    <message>
+        <source>Atelectasis or consolidation of one segment or lobe.</source>
+        <translation>Atelektase oder Verdichtung eines Segments oder Lappens.</translation>
+    </message>
+    <message>
+        <source>Atelectasis or consolidation of several segments or lobes.</source>
+        <translation>Atelektase oder Verdichtung mehrerer Segmente oder Lappen.</translation>
+    </message>
+    <message>
+        <source>A normal film.</source>
+        <translation>Eine normale Aufnahme.</translation>
+    </message>
+    <message>
+        <source>Changes of the least severity.</source>
+        <translation>Veränderungen des geringsten Grades.</translation>
+    </message>
+    <message>
+        <source>Mild changes overall.</source>
+        <translation>Insgesamt leichte Veränderungen.</translation>
+    </message>
+    <message>
+        <source>Moderate changes overall.</source>
+        <translation>Insgesamt mäßige Veränderungen.</translation>
+    </message>
+    <message>
+        <source>Severe changes overall.</source>
+        <translation>Insgesamt schwere Veränderungen.</translation>
+    </message>
+    <message>
+        <source>The most severe changes, or complications such as an enlarged heart or a pneumothorax.</source>
+        <translation>Die schwersten Veränderungen oder Komplikationen wie ein vergrößertes Herz oder ein Pneumothorax.</translation>
+    </message>
+    <message>
+        <source>Air Trapping</source>
+        <translation>Air-Trapping</translation>
+    </message>
+    <message>
+        <source>Generalised overinflation of the lungs: a bowed sternum, a low flat diaphragm, a rounded upper back.</source>
+        <translation>Allgemeine Überblähung der Lunge: vorgewölbtes Brustbein, tiefes flaches Zwerchfell, runder Rücken.</translation>
+    </message>
+    <message>
+        <source>Linear Markings</source>
+        <translation>Lineare Zeichnung</translation>
+    </message>
+    <message>
+        <source>Line shadows from thickened bronchi: parallel lines, sometimes branching, or rings seen end-on.</source>
+        <translation>Streifenschatten verdickter Bronchien: parallele, manchmal verzweigte Linien oder quer getroffene Ringe.</translation>
+    </message>
+    <message>
+        <source>Nodular Cystic</source>
+        <translation>Nodulär-zystisch</translation>
+    </message>
+    <message>
+        <source>Many separate small round shadows, half a centimetre across or more, dense or with lucent centres; not irregular merging shadows.</source>
+        <translation>Viele getrennte kleine Rundschatten ab einem halben Zentimeter, dicht oder mit hellem Zentrum; keine unregelmäßig zusammenfließenden Schatten.</translation>
+    </message>
+    <message>
+        <source>Large Lesions</source>
+        <translation>Große Läsionen</translation>
+    </message>
+    <message>
+        <source>Segmental or lobar atelectasis or consolidation, acute pneumonia included.</source>
+        <translation>Segment- oder Lappenatelektase oder -verdichtung, akute Pneumonie eingeschlossen.</translation>
+    </message>
+    <message>
+        <source>General Severity</source>
+        <translation>Gesamtschweregrad</translation>
+    </message>
+    <message>
+        <source>The overall impression of how severe the changes on the film are.</source>
+        <translation>Der Gesamteindruck, wie schwer die Veränderungen der Aufnahme sind.</translation>
+    </message>
+    <message>
+        <source>Scoring Guide</source>
+        <translation>Bewertungsleitfaden</translation>
+    </message>
+    <message>
+        <source>Each category's points are taken off 25 to give the total score: 25 is a normal film, lower scores are more severe.</source>
+        <translation>Die Punkte jeder Kategorie werden von 25 abgezogen und ergeben die Gesamtpunktzahl: 25 ist eine normale Aufnahme, niedrigere Werte sind schwerer.</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Kategorie</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>Meaning</source>
+        <translation>Bedeutung</translation>
+    </message>
+    <message>
+        <source>Exam Date</source>
+        <translation>Untersuchungsdatum</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>Identifier: %1</source>
+        <translation>Kennung: %1</translation>
+    </message>
+    <message>
+        <source>Birth Date: %1</source>
+        <translation>Geburtsdatum: %1</translation>
+    </message>
+    <message>
+        <source>The graph could not be drawn.</source>
+        <translation>Die Grafik konnte nicht gezeichnet werden.</translation>
+    </message>
+    <message>
+        <source>The report could not be started.</source>
+        <translation>Der Bericht konnte nicht begonnen werden.</translation>
+    </message>
+    <message>
+        <source>No examinations.</source>
+        <translation>Keine Untersuchungen.</translation>
+    </message>
+    <message>
+        <source>The report could not be finished.</source>
+        <translation>Der Bericht konnte nicht abgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Age</source>
+        <translation>Alter</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
     </message>
 </context>
 <context>

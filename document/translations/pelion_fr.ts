@@ -226,6 +226,248 @@
     <message>
         <source>“%1” is not a date, so the %2 was not changed.</source>
         <translation>« %1 » n’est pas une date : la %2 n’a pas été modifiée.</translation>
+        <source>Report</source>
+        <translation>Rapport</translation>
+    </message>
+    <message>
+        <source>The series report could not be exported.</source>
+        <translation>Le rapport de la série n’a pas pu être exporté.</translation>
+    </message>
+    <message>
+        <source>The folder “%1” could not be created.</source>
+        <translation>Le dossier « %1 » n’a pas pu être créé.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be written: %2</source>
+        <translation>« %1 » n’a pas pu être écrit : %2</translation>
+    </message>
+    <message>
+        <source>The series report could not be printed.</source>
+        <translation>Le rapport de la série n’a pas pu être imprimé.</translation>
+    </message>
+    <message>
+        <source>Export Series &amp;Report…</source>
+        <translation>Exporter le &amp;rapport de la série…</translation>
+    </message>
+    <message>
+        <source>Print Series Repor&amp;t…</source>
+        <translation>Imprimer le rappor&amp;t de la série…</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>&amp;Scoring Guide</source>
+        <translation>Guide de &amp;cotation</translation>
+    </message>
+    <message>
+        <source>&amp;About Pelion</source>
+        <translation>À &amp;propos de Pelion</translation>
+    </message>
+    <message>
+        <source>About Pelion</source>
+        <translation>À propos de Pelion</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Pelion&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Chest radiograph scores of children with cystic fibrosis, after the method of %2.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Pelion&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Scores des radiographies thoraciques des enfants atteints de mucoviscidose, selon la méthode de %2.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>No overinflation.</source>
+        <translation>Pas de distension.</translation>
+    </message>
+    <message>
+        <source>Slight overinflation.</source>
+        <translation>Distension très légère.</translation>
+    </message>
+    <message>
+        <source>Mild overinflation.</source>
+        <translation>Distension légère.</translation>
+    </message>
+    <message>
+        <source>Moderate overinflation.</source>
+        <translation>Distension modérée.</translation>
+    </message>
+    <message>
+        <source>Marked overinflation: the most severe degree.</source>
+        <translation>Distension marquée : le degré le plus sévère.</translation>
+    </message>
+    <message>
+        <source>No bronchial line shadows.</source>
+        <translation>Pas d’opacités linéaires bronchiques.</translation>
+    </message>
+    <message>
+        <source>A few line shadows, slight.</source>
+        <translation>Quelques opacités linéaires, très légères.</translation>
+    </message>
+    <message>
+        <source>Line shadows, mild.</source>
+        <translation>Opacités linéaires légères.</translation>
+    </message>
+    <message>
+        <source>Line shadows, moderate.</source>
+        <translation>Opacités linéaires modérées.</translation>
+    </message>
+    <message>
+        <source>Line shadows throughout, the most severe degree.</source>
+        <translation>Opacités linéaires diffuses, le degré le plus sévère.</translation>
+    </message>
+    <message>
+        <source>No nodular or cystic shadows.</source>
+        <translation>Pas d’opacités nodulaires ou kystiques.</translation>
+    </message>
+    <message>
+        <source>A few small round shadows, slight.</source>
+        <translation>Quelques petites opacités rondes, très légères.</translation>
+    </message>
+    <message>
+        <source>Small round shadows, mild.</source>
+        <translation>Petites opacités rondes, légères.</translation>
+    </message>
+    <message>
+        <source>Small round shadows, moderate.</source>
+        <translation>Petites opacités rondes, modérées.</translation>
+    </message>
+    <message>
+        <source>Small round shadows throughout, the most severe degree.</source>
+        <translation>Petites opacités rondes diffuses, le degré le plus sévère.</translation>
+    </message>
+    <message>
+        <source>No atelectasis or consolidation.</source>
+        <translation>Pas d’atélectasie ni de condensation.</translation>
+    </message>
+    <message>
+        <source>Atelectasis or consolidation of one segment or lobe.</source>
+        <translation>Atélectasie ou condensation d’un segment ou d’un lobe.</translation>
+    </message>
+    <message>
+        <source>Atelectasis or consolidation of several segments or lobes.</source>
+        <translation>Atélectasie ou condensation de plusieurs segments ou lobes.</translation>
+    </message>
+    <message>
+        <source>A normal film.</source>
+        <translation>Un cliché normal.</translation>
+    </message>
+    <message>
+        <source>Changes of the least severity.</source>
+        <translation>Anomalies de la moindre sévérité.</translation>
+    </message>
+    <message>
+        <source>Mild changes overall.</source>
+        <translation>Anomalies légères dans l’ensemble.</translation>
+    </message>
+    <message>
+        <source>Moderate changes overall.</source>
+        <translation>Anomalies modérées dans l’ensemble.</translation>
+    </message>
+    <message>
+        <source>Severe changes overall.</source>
+        <translation>Anomalies sévères dans l’ensemble.</translation>
+    </message>
+    <message>
+        <source>The most severe changes, or complications such as an enlarged heart or a pneumothorax.</source>
+        <translation>Les anomalies les plus sévères, ou des complications comme une cardiomégalie ou un pneumothorax.</translation>
+    </message>
+    <message>
+        <source>Air Trapping</source>
+        <translation>Piégeage aérique</translation>
+    </message>
+    <message>
+        <source>Generalised overinflation of the lungs: a bowed sternum, a low flat diaphragm, a rounded upper back.</source>
+        <translation>Distension pulmonaire généralisée : sternum bombé, diaphragme bas et plat, dos arrondi.</translation>
+    </message>
+    <message>
+        <source>Linear Markings</source>
+        <translation>Opacités linéaires</translation>
+    </message>
+    <message>
+        <source>Line shadows from thickened bronchi: parallel lines, sometimes branching, or rings seen end-on.</source>
+        <translation>Opacités linéaires des bronches épaissies : lignes parallèles, parfois ramifiées, ou anneaux vus en coupe.</translation>
+    </message>
+    <message>
+        <source>Nodular Cystic</source>
+        <translation>Lésions nodulo-kystiques</translation>
+    </message>
+    <message>
+        <source>Many separate small round shadows, half a centimetre across or more, dense or with lucent centres; not irregular merging shadows.</source>
+        <translation>Nombreuses petites opacités rondes distinctes, d’un demi-centimètre ou plus, denses ou à centre clair ; pas d’opacités irrégulières confluentes.</translation>
+    </message>
+    <message>
+        <source>Large Lesions</source>
+        <translation>Lésions étendues</translation>
+    </message>
+    <message>
+        <source>Segmental or lobar atelectasis or consolidation, acute pneumonia included.</source>
+        <translation>Atélectasie ou condensation segmentaire ou lobaire, pneumonie aiguë comprise.</translation>
+    </message>
+    <message>
+        <source>General Severity</source>
+        <translation>Sévérité globale</translation>
+    </message>
+    <message>
+        <source>The overall impression of how severe the changes on the film are.</source>
+        <translation>L’impression d’ensemble de la sévérité des anomalies du cliché.</translation>
+    </message>
+    <message>
+        <source>Scoring Guide</source>
+        <translation>Guide de cotation</translation>
+    </message>
+    <message>
+        <source>Each category's points are taken off 25 to give the total score: 25 is a normal film, lower scores are more severe.</source>
+        <translation>Les points de chaque catégorie sont retirés de 25 pour donner le score total : 25 est un cliché normal, un score plus bas est plus sévère.</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>Meaning</source>
+        <translation>Signification</translation>
+    </message>
+    <message>
+        <source>Exam Date</source>
+        <translation>Date d’examen</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Identifier: %1</source>
+        <translation>Identifiant : %1</translation>
+    </message>
+    <message>
+        <source>Birth Date: %1</source>
+        <translation>Date de naissance : %1</translation>
+    </message>
+    <message>
+        <source>The graph could not be drawn.</source>
+        <translation>Le graphique n’a pas pu être dessiné.</translation>
+    </message>
+    <message>
+        <source>The report could not be started.</source>
+        <translation>Le rapport n’a pas pu être commencé.</translation>
+    </message>
+    <message>
+        <source>No examinations.</source>
+        <translation>Aucun examen.</translation>
+    </message>
+    <message>
+        <source>The report could not be finished.</source>
+        <translation>Le rapport n’a pas pu être terminé.</translation>
+    </message>
+    <message>
+        <source>Age</source>
+        <translation>Âge</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
     </message>
 </context>
 <context>

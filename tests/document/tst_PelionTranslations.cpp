@@ -39,9 +39,13 @@ QString unescaped(const QString& literal)
 // Every key the document and the graphs look up in the "BRDocument" table, read from their sources.
 QStringList keysInSources()
 {
-    // localized("..."), labelled("...") and translate("BRDocument", "..."), the key's escapes included.
-    static const QRegularExpression lookup(QStringLiteral(
-        "(?:\\blocalized|\\blabelled|translate\\(\"BRDocument\",)\\s*\\(?\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
+    // localized("..."), labelled("..."), translate("BRDocument", "...") and
+    // QT_TRANSLATE_NOOP("BRDocument", "..."), the key's escapes included; a key may be written as
+    // several adjacent literals.
+    static const QRegularExpression lookup(
+        QStringLiteral("(?:\\blocalized|\\blabelled|translate\\(\"BRDocument\",|TRANSLATE_NOOP\\(\"BRDocument\",)"
+                       "\\s*\\(?\\s*((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"));
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList keys;
     for (const char* folder : {"document", "graphs"}) {
         QDirIterator it(QStringLiteral(PELION_SOURCE_DIR "/") + QLatin1String(folder),
@@ -52,7 +56,9 @@ QStringList keysInSources()
                 continue;
             const QString source = QString::fromUtf8(file.readAll());
             for (const QRegularExpressionMatch& m : lookup.globalMatch(source)) {
-                const QString key = unescaped(m.captured(1));
+                QString key;
+                for (const QRegularExpressionMatch& part : literal.globalMatch(m.captured(1)))
+                    key += unescaped(part.captured(1));
                 if (!keys.contains(key))
                     keys << key;
             }

@@ -204,15 +204,15 @@ void tst_PelionDocExport::refusesBadUsage_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("arguments");
-    for (const QString command : {QStringLiteral("export"), QStringLiteral("report")}) {
-        const QByteArray c = command.toLatin1();
-        QTest::addRow("%s: no file", c.constData()) << command << QStringList{};
-        QTest::addRow("%s: folder only", c.constData())
+    for (const char* name : {"export", "report"}) {
+        const QString command = QString::fromLatin1(name);
+        QTest::addRow("%s: no file", name) << command << QStringList{};
+        QTest::addRow("%s: folder only", name)
             << command << QStringList{QStringLiteral("--to"), QStringLiteral("x")};
-        QTest::addRow("%s: folder missing", c.constData()) << command << QStringList{QStringLiteral("--to")};
-        QTest::addRow("%s: empty folder", c.constData())
+        QTest::addRow("%s: folder missing", name) << command << QStringList{QStringLiteral("--to")};
+        QTest::addRow("%s: empty folder", name)
             << command << QStringList{QStringLiteral("--to="), QStringLiteral("f.pelion")};
-        QTest::addRow("%s: unknown option", c.constData())
+        QTest::addRow("%s: unknown option", name)
             << command << QStringList{QStringLiteral("--into"), QStringLiteral("f.pelion")};
     }
 }
