@@ -226,6 +226,8 @@
     <message>
         <source>“%1” is not a date, so the %2 was not changed.</source>
         <translation>„%1“ ist kein Datum, daher wurde das %2 nicht geändert.</translation>
+    </message>
+    <message>
         <source>Report</source>
         <translation>Bericht</translation>
     </message>

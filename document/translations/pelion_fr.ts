@@ -226,6 +226,8 @@
     <message>
         <source>“%1” is not a date, so the %2 was not changed.</source>
         <translation>« %1 » n’est pas une date : la %2 n’a pas été modifiée.</translation>
+    </message>
+    <message>
         <source>Report</source>
         <translation>Rapport</translation>
     </message>
