@@ -30,6 +30,7 @@ function(pelion_add_test name)
     XDG_CONFIG_HOME=${home}/config
     XDG_DATA_HOME=${home}/data
     XDG_CACHE_HOME=${home}/cache
+    XDG_STATE_HOME=${home}/state
     XDG_RUNTIME_DIR=${home}/runtime)
   # Later entries win, so a test's own ENV overrides the defaults above.
   list(APPEND env ${T_ENV})

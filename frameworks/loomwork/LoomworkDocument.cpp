@@ -241,6 +241,11 @@ void LoomworkDocument::autoExport() {}
 
 void LoomworkDocument::doInfo() {}
 
+QString LoomworkDocument::documentIdentifier() const
+{
+    return referenceIDField ? referenceIDField->text().trimmed() : QString();
+}
+
 void LoomworkDocument::documentWillSave()
 {
     Document::documentWillSave();

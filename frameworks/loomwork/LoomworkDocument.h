@@ -75,6 +75,9 @@ public:
     virtual void autoExport();
     virtual void doInfo();
 
+    // The identifier field's text: what names the document's recovery copies.
+    QString documentIdentifier() const override;
+
 protected:
     // The window's common fields; the subclass assigns them while building its window.
     QLineEdit* referenceIDField = nullptr;

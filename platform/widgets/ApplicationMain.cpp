@@ -1,13 +1,17 @@
 #include "platform/widgets/ApplicationMain.h"
 
+#include "platform/core/RecoveryStore.h"
+#include "platform/widgets/Autosaver.h"
 #include "platform/widgets/Document.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMetaMethod>
 #include <QTranslator>
 
@@ -77,8 +81,11 @@ ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) 
 
 ApplicationLaunch::~ApplicationLaunch()
 {
-    // Documents go before the interface objects that may have created them.
+    // The autosaver lets go of the documents first, so that those still open keep their copies; documents
+    // go before the interface objects that may have created them.
+    m_autosaver.reset();
     m_controller.reset();
+    m_instance.reset();
     m_interfaceOwner.reset();
 }
 
@@ -110,6 +117,54 @@ void ApplicationLaunch::openStartupDocuments(const QStringList& files)
     // Without a window the program would run unseen, so a failed open still leaves one document.
     if (m_controller->documents().isEmpty())
         m_controller->newDocument();
+    m_startupDone = true;
+    const QList<QStringList> pending = std::exchange(m_pendingRequests, {});
+    for (const QStringList& request : pending)
+        handleRequest(request);
+}
+
+bool ApplicationLaunch::handOverToRunningInstance(const QStringList& files)
+{
+    if (m_instance)
+        return m_instance->role() == SingleInstance::Role::HandedOver;
+    m_instance = std::make_unique<SingleInstance>(m_description.desktopFileName);
+    QObject::connect(m_instance.get(), &SingleInstance::openRequested, m_instance.get(),
+                     [this](const QStringList& requested) { handleRequest(requested); });
+    QObject::connect(m_instance.get(), &SingleInstance::activateRequested, m_instance.get(),
+                     [this] { handleRequest({}); });
+    return m_instance->start(files) == SingleInstance::Role::HandedOver;
+}
+
+void ApplicationLaunch::handleRequest(const QStringList& files)
+{
+    if (!m_startupDone) {
+        m_pendingRequests.append(files);
+        return;
+    }
+    // An open document only comes to the front: one window, and one process, per file.
+    for (const QString& file : files)
+        m_controller->openDocumentWithContentsOfFile(file);
+    if (!files.isEmpty())
+        return;
+    const QList<Document*> documents = m_controller->documents();
+    if (documents.isEmpty()) {
+        m_controller->newDocument();
+    } else if (QMainWindow* window = documents.last()->window()) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void ApplicationLaunch::startDocumentSafety(const QString& recoveryFolder)
+{
+    if (m_autosaver)
+        return;
+    m_controller->setWatchesDocumentFiles(true);
+    m_autosaver = std::make_unique<Autosaver>(
+        m_controller.get(), std::make_unique<RecoveryStore>(
+                                recoveryFolder.isEmpty() ? RecoveryStore::defaultFolder() : recoveryFolder));
+    m_autosaver->offerAbandonedCopies();
 }
 
 DocumentController* ApplicationLaunch::documentController() const
@@ -131,7 +186,11 @@ int ApplicationMain(int argc, char** argv)
 {
     QApplication application(argc, argv);
     ApplicationLaunch launch(mainBundle());
+    const QStringList files = QApplication::arguments().mid(1);
+    if (launch.handOverToRunningInstance(files))
+        return 0;
     launch.loadMainInterface();
-    launch.openStartupDocuments(QApplication::arguments().mid(1));
+    launch.startDocumentSafety();
+    launch.openStartupDocuments(files);
     return QApplication::exec();
 }

@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+class Autosaver;
+class SingleInstance;
+
 // What the application declares about itself: its names, its document types and its main interface.
 struct ApplicationDescription
 {
@@ -41,9 +44,19 @@ public:
     ApplicationLaunch(const ApplicationLaunch&) = delete;
     ApplicationLaunch& operator=(const ApplicationLaunch&) = delete;
 
+    // Finds the running instance of the application in the user's session (by its desktop file name, on
+    // the session bus) and hands it the files. True when it took them: this process has nothing more to
+    // do. Otherwise this process becomes the running instance (or runs alone without a bus), and opens
+    // what later starts hand over once openStartupDocuments has run.
+    bool handOverToRunningInstance(const QStringList& files);
+
     void loadMainInterface();
     // Opens each file; when none was named, or none could be opened, one new untitled document.
     void openStartupDocuments(const QStringList& files);
+    // Turns on what keeps documents safe while the program runs: recovery copies of edited documents in
+    // recoveryFolder (empty: RecoveryStore::defaultFolder()), watching the documents' files for changes by
+    // other programs; then offers the recovery copies that ended processes left.
+    void startDocumentSafety(const QString& recoveryFolder = QString());
 
     DocumentController* documentController() const;
     QList<QObject*> mainInterfaceObjects() const;
@@ -52,6 +65,12 @@ private:
     ApplicationDescription m_description;
     std::unique_ptr<QObject> m_interfaceOwner;
     std::unique_ptr<DocumentController> m_controller;
+    std::unique_ptr<Autosaver> m_autosaver;
+    std::unique_ptr<SingleInstance> m_instance;
+    // Requests of later starts that came before the start-up documents were open.
+    bool m_startupDone = false;
+    QList<QStringList> m_pendingRequests;
+    void handleRequest(const QStringList& files);
 };
 
 // The application main: creates the QApplication, runs the launch with the registered description and

@@ -84,6 +84,22 @@ int Document::changeCount() const
     return m_changeCount;
 }
 
+const FileIdentity& Document::fileIdentity() const
+{
+    return m_fileIdentity;
+}
+
+QString Document::documentIdentifier() const
+{
+    return {};
+}
+
+QByteArray Document::recoveryDataRepresentation()
+{
+    documentWillSave();
+    return dataRepresentationOfType(m_fileType);
+}
+
 void Document::updateChangeCount(ChangeType change)
 {
     switch (change) {

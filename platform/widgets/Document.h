@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/FileIdentity.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -68,6 +70,15 @@ public:
     bool isDocumentEdited() const;
     // Changes counted outside the undo stack.
     int changeCount() const;
+    // The document's file as the document last read or wrote it; null for a document without a file.
+    const FileIdentity& fileIdentity() const;
+
+    // What identifies the content to its user (a patient's identifier), for naming recovery copies.
+    // Empty by default.
+    virtual QString documentIdentifier() const;
+    // The content for a recovery copy: what saving would write now, values still held by the window
+    // included. May throw; the copy is then not written.
+    virtual QByteArray recoveryDataRepresentation();
 
     // Changes that are not undo steps: Done counts one change up, Undone one down. Cleared resets to
     // unchanged (after saving): the count goes to 0 and the undo stack's present state becomes clean.
@@ -123,4 +134,5 @@ private:
     int m_changeCount = 0;
     bool m_edited = false;
     QUndoStack* m_undoStack = nullptr;
+    FileIdentity m_fileIdentity;
 };

@@ -1,6 +1,7 @@
 #include "platform/widgets/DocumentController.h"
 
 #include "platform/widgets/Document.h"
+#include "platform/widgets/DocumentFileWatcher.h"
 #include "platform/widgets/DocumentWindow.h"
 #include "platform/widgets/Guarded.h"
 

@@ -12,6 +12,8 @@
 #include <memory>
 
 class Document;
+class DocumentFileWatcher;
+class FileIdentity;
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -23,7 +25,8 @@ class QWidget;
 // exists per application (sharedDocumentController), created by ApplicationMain or by a test.
 // Its parts are in files of their own: DocumentTypeRegistry.cpp (types, extensions, the factory),
 // DocumentMenus.cpp (the application's actions, the File menu, Open Recent), DocumentFileCommands.cpp
-// (new, open, save, revert, close, quit) and DocumentUserInterface.cpp (the prompts and dialogs).
+// (new, open, save, revert, close, quit) and DocumentUserInterface.cpp (the prompts and dialogs);
+// DocumentDiskChanges.cpp (files changed by other programs) and Autosaver.cpp (recovered documents).
 class DocumentController : public QObject
 {
     Q_OBJECT
@@ -65,6 +68,17 @@ public:
     bool saveDocumentToFile(Document* document, const QString& path);
     // Asks for confirmation, reads the file fully, and only then replaces the content.
     bool revertDocumentToSaved(Document* document);
+    // Reads the document's file again without asking (the file changed on disk); as revert otherwise.
+    bool reloadDocument(Document* document);
+    // A new document with the content of a recovery copy, edited, in its window. It belongs to
+    // originalFile (empty: untitled) as last read or written with originalIdentity, so a save still
+    // notices what another program did to that file since. Null when the content was refused (reported).
+    Document* openRecoveredDocument(const QString& typeName, const QByteArray& data,
+                                    const QString& originalFile, const FileIdentity& originalIdentity);
+
+    // Watches the open documents' files and offers to reload an unedited document whose file another
+    // program changed. Off until the application turns it on.
+    void setWatchesDocumentFiles(bool watch);
     // Asks about unsaved changes (Save / Don't Save / Cancel). True when the document may close.
     bool canCloseDocument(Document* document);
     // Closes after canCloseDocument agreed. True when closed.
@@ -95,6 +109,16 @@ private:
     void fillRecentMenu(QMenu* menu);
     void removeDocument(Document* document);
     int nextUntitledNumber() const;
+    // Replaces the content with the file's, after checking that the file reads as a whole document.
+    bool replaceContentFromFile(Document* document, const QString& title);
+    enum class SaveCheck
+    {
+        Proceed,
+        SaveElsewhere,
+        Cancel
+    };
+    // Before a save over the document's own file: asks when another program changed it meanwhile.
+    SaveCheck checkFileBeforeSaving(Document* document, const QString& path);
 
     QList<DocumentType> m_types;
     QList<QPointer<Document>> m_documents;
@@ -103,4 +127,5 @@ private:
     QAction* m_newAction = nullptr;
     QAction* m_openAction = nullptr;
     QAction* m_quitAction = nullptr;
+    std::unique_ptr<DocumentFileWatcher> m_fileWatcher;
 };

@@ -1,6 +1,7 @@
 #include "platform/core/SafeFileWriter.h"
 #include "platform/widgets/Document.h"
 #include "platform/widgets/DocumentController.h"
+#include "platform/widgets/DocumentFileWatcher.h"
 #include "platform/widgets/DocumentWindow.h"
 #include "platform/widgets/Guarded.h"
 
@@ -65,6 +66,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     if (!document)
         return nullptr;
     document->m_fileName = info.canonicalFilePath();
+    document->m_fileIdentity = FileIdentity::ofContent(path, data);
 
     bool loaded = false;
     QString reason;
@@ -149,6 +151,14 @@ bool DocumentController::saveDocumentToFile(Document* document, const QString& p
                            "or save under another name."));
         return false;
     }
+    switch (checkFileBeforeSaving(document, info.absoluteFilePath())) {
+    case SaveCheck::Proceed:
+        break;
+    case SaveCheck::SaveElsewhere:
+        return saveDocumentAs(document);
+    case SaveCheck::Cancel:
+        return false;
+    }
 
     QByteArray data;
     QString reason;
@@ -176,6 +186,7 @@ bool DocumentController::saveDocumentToFile(Document* document, const QString& p
     const QString saved = QFileInfo(info.absoluteFilePath()).canonicalFilePath();
     const bool renamed = saved != document->m_fileName;
     document->m_fileName = saved;
+    document->m_fileIdentity = FileIdentity::ofContent(saved, data);
     document->updateChangeCount(Document::ChangeCleared);
     document->updateWindowTitle();
     m_recent.noteNewRecentDocument(saved);
@@ -190,9 +201,13 @@ bool DocumentController::revertDocumentToSaved(Document* document)
         return false;
     if (!m_ui->confirmRevert(document->window(), document->displayName()))
         return false;
+    return replaceContentFromFile(
+        document,
+        tr("The document %1 could not be reverted.").arg(quotedDocumentName(document->displayName())));
+}
 
-    const QString title =
-        tr("The document %1 could not be reverted.").arg(quotedDocumentName(document->displayName()));
+bool DocumentController::replaceContentFromFile(Document* document, const QString& title)
+{
     QFile file(document->fileName());
     if (!file.open(QIODevice::ReadOnly)) {
         m_ui->showError(document->window(), title, file.errorString());
@@ -236,6 +251,7 @@ bool DocumentController::revertDocumentToSaved(Document* document)
         m_ui->showError(document->window(), title, reason);
         return false;
     }
+    document->m_fileIdentity = FileIdentity::ofContent(document->fileName(), data);
     document->updateChangeCount(Document::ChangeCleared);
     guarded(document->window(), title, [&] { document->documentDidRevert(); });
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,21 @@ public:
         Cancel
     };
 
+    // A save found that another program changed the document's file since it was read or written.
+    enum class ChangedFileChoice
+    {
+        Overwrite,
+        SaveAs,
+        Cancel
+    };
+    enum class RecoveryChoice
+    {
+        Restore,
+        Discard,
+        // Keep the copy and ask again at the next start.
+        Later
+    };
+
     virtual ~DocumentUserInterface();
     // "Do you want to save the changes ..." for one document.
     virtual SaveChoice askToSaveChanges(QWidget* parent, const QString& displayName);
@@ -29,6 +45,16 @@ public:
     // Empty when cancelled.
     virtual QString chooseSaveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter);
     virtual void showError(QWidget* parent, const QString& title, const QString& message);
+    // "The file ... was changed by another program" before saving over it.
+    virtual ChangedFileChoice askAboutChangedFile(QWidget* parent, const QString& displayName,
+                                                  const QString& path);
+    // An unedited document's file changed on disk: true reloads it.
+    virtual bool offerReload(QWidget* parent, const QString& displayName, const QString& path);
+    // A recovery copy left by a process that ended, named by the identifier of its content and its
+    // original file (empty for a document never saved, which goes by displayName).
+    virtual RecoveryChoice askToRestore(QWidget* parent, const QString& identifier,
+                                        const QString& originalFile, const QString& displayName,
+                                        const QDateTime& savedAt);
 };
 
 // A document or file name in typographic quotes, as the document machinery's messages show it.

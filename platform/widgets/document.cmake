@@ -10,4 +10,7 @@ target_sources(platform_widgets PRIVATE
   DocumentWindow.h
   RecentDocuments.cpp RecentDocuments.h
   Guarded.cpp Guarded.h
-  ApplicationMain.cpp ApplicationMain.h)
+  ApplicationMain.cpp ApplicationMain.h
+  Autosaver.cpp Autosaver.h
+  DocumentDiskChanges.cpp DocumentFileWatcher.h
+  SingleInstance.cpp SingleInstance.h)
