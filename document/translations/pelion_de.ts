@@ -522,4 +522,98 @@
         <translation>Notiz</translation>
     </message>
 </context>
+<context>
+    <name>DocumentController</name>
+    <message>
+        <source>The file of the document %1 was changed by another program since you opened or last saved it.</source>
+        <translation>Die Datei des Dokuments %1 wurde seit dem Öffnen oder letzten Sichern von einem anderen Programm geändert.</translation>
+    </message>
+    <message>
+        <source>Saving now replaces the changes made to %1. Save the document under another name to keep both versions.</source>
+        <translation>Jetzt zu sichern ersetzt die Änderungen an %1. Sichern Sie das Dokument unter einem anderen Namen, um beide Fassungen zu behalten.</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Save As…</source>
+        <translation>Sichern unter…</translation>
+    </message>
+    <message>
+        <source>The file of the document %1 was changed by another program.</source>
+        <translation>Die Datei des Dokuments %1 wurde von einem anderen Programm geändert.</translation>
+    </message>
+    <message>
+        <source>Do you want to reload it from %1?</source>
+        <translation>Möchten Sie es aus %1 neu laden?</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Keep This Version</source>
+        <translation>Diese Fassung behalten</translation>
+    </message>
+    <message>
+        <source>The document %1 could not be reloaded.</source>
+        <translation>Das Dokument %1 konnte nicht neu geladen werden.</translation>
+    </message>
+    <message>
+        <source>Unsaved changes to %1 were kept when the application last ended unexpectedly.</source>
+        <translation>Ungesicherte Änderungen an %1 wurden aufbewahrt, als das Programm zuletzt unerwartet beendet wurde.</translation>
+    </message>
+    <message>
+        <source>%1, never saved</source>
+        <translation>%1, nie gesichert</translation>
+    </message>
+    <message>
+        <source>Identifier: %1
+File: %2
+Kept at: %3
+
+Restore opens them as an unsaved document; Discard deletes them.</source>
+        <translation>Kennung: %1
+Datei: %2
+Aufbewahrt am: %3
+
+Wiederherstellen öffnet sie als ungesichertes Dokument; Verwerfen löscht sie.</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Decide Later</source>
+        <translation>Später entscheiden</translation>
+    </message>
+    <message>
+        <source>The recovered changes to %1 could not be opened.</source>
+        <translation>Die wiederhergestellten Änderungen an %1 konnten nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The file is open in another window. Close that window first, then restore.</source>
+        <translation>Die Datei ist in einem anderen Fenster geöffnet. Schließen Sie zuerst dieses Fenster und stellen Sie dann wieder her.</translation>
+    </message>
+    <message>
+        <source>The recovery copy could not be written: %1</source>
+        <translation>Die Wiederherstellungskopie konnte nicht geschrieben werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryStore</name>
+    <message>
+        <source>The folder %1 could not be created.</source>
+        <translation>Der Ordner %1 konnte nicht angelegt werden.</translation>
+    </message>
+</context>
 </TS>

@@ -522,4 +522,98 @@
         <translation>Note</translation>
     </message>
 </context>
+<context>
+    <name>DocumentController</name>
+    <message>
+        <source>The file of the document %1 was changed by another program since you opened or last saved it.</source>
+        <translation>Le fichier du document %1 a été modifié par un autre programme depuis que vous l’avez ouvert ou enregistré.</translation>
+    </message>
+    <message>
+        <source>Saving now replaces the changes made to %1. Save the document under another name to keep both versions.</source>
+        <translation>Enregistrer maintenant remplace les modifications apportées à %1. Enregistrez le document sous un autre nom pour garder les deux versions.</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Écraser</translation>
+    </message>
+    <message>
+        <source>Save As…</source>
+        <translation>Enregistrer sous…</translation>
+    </message>
+    <message>
+        <source>The file of the document %1 was changed by another program.</source>
+        <translation>Le fichier du document %1 a été modifié par un autre programme.</translation>
+    </message>
+    <message>
+        <source>Do you want to reload it from %1?</source>
+        <translation>Voulez-vous le recharger depuis %1 ?</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Recharger</translation>
+    </message>
+    <message>
+        <source>Keep This Version</source>
+        <translation>Garder cette version</translation>
+    </message>
+    <message>
+        <source>The document %1 could not be reloaded.</source>
+        <translation>Le document %1 n’a pas pu être rechargé.</translation>
+    </message>
+    <message>
+        <source>Unsaved changes to %1 were kept when the application last ended unexpectedly.</source>
+        <translation>Des modifications non enregistrées de %1 ont été conservées lors de la dernière fin inattendue de l’application.</translation>
+    </message>
+    <message>
+        <source>%1, never saved</source>
+        <translation>%1, jamais enregistré</translation>
+    </message>
+    <message>
+        <source>Identifier: %1
+File: %2
+Kept at: %3
+
+Restore opens them as an unsaved document; Discard deletes them.</source>
+        <translation>Identifiant : %1
+Fichier : %2
+Conservées le : %3
+
+Restaurer les ouvre dans un document non enregistré ; Supprimer les efface.</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Decide Later</source>
+        <translation>Décider plus tard</translation>
+    </message>
+    <message>
+        <source>The recovered changes to %1 could not be opened.</source>
+        <translation>Les modifications récupérées de %1 n’ont pas pu être ouvertes.</translation>
+    </message>
+    <message>
+        <source>The file is open in another window. Close that window first, then restore.</source>
+        <translation>Le fichier est ouvert dans une autre fenêtre. Fermez d’abord cette fenêtre, puis restaurez.</translation>
+    </message>
+    <message>
+        <source>The recovery copy could not be written: %1</source>
+        <translation>La copie de récupération n’a pas pu être écrite : %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryStore</name>
+    <message>
+        <source>The folder %1 could not be created.</source>
+        <translation>Le dossier %1 n’a pas pu être créé.</translation>
+    </message>
+</context>
 </TS>

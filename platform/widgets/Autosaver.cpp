@@ -5,6 +5,7 @@
 #include "platform/widgets/DocumentController.h"
 #include "platform/widgets/Guarded.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,8 @@ Document* DocumentController::openRecoveredDocument(const QString& typeName, con
     const DocumentType* type = typeForName(typeName);
     if (!type && !m_types.isEmpty())
         type = &m_types.first();
-    const QString name = originalFile.isEmpty() ? tr("Untitled") : QFileInfo(originalFile).fileName();
+    const QString name = originalFile.isEmpty() ? QCoreApplication::translate("Document", "Untitled")
+                                                : QFileInfo(originalFile).fileName();
     const QString title =
         tr("The recovered changes to %1 could not be opened.").arg(quotedDocumentName(name));
     if (!type) {

@@ -96,7 +96,6 @@ QString Document::documentIdentifier() const
 
 QByteArray Document::recoveryDataRepresentation()
 {
-    documentWillSave();
     return dataRepresentationOfType(m_fileType);
 }
 

@@ -76,8 +76,9 @@ public:
     // What identifies the content to its user (a patient's identifier), for naming recovery copies.
     // Empty by default.
     virtual QString documentIdentifier() const;
-    // The content for a recovery copy: what saving would write now, values still held by the window
-    // included. May throw; the copy is then not written.
+    // The content for a recovery copy: the content as it stands, every committed edit included. Typing
+    // not yet committed in a field stays out: taking it would add undo steps and judge half-typed dates
+    // while the user is still typing. May throw; the copy is then not written.
     virtual QByteArray recoveryDataRepresentation();
 
     // Changes that are not undo steps: Done counts one change up, Undone one down. Cleared resets to

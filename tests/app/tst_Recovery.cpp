@@ -59,6 +59,8 @@ int editThenWait(int argc, char** argv)
         return 2;
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("CF-0042"));
+    // Return ends the typing: the identifier is in the record, one undo step.
+    QTest::keyClick(field, Qt::Key_Return);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (recoveryCopies(state).isEmpty())

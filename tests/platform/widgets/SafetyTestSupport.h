@@ -16,8 +16,7 @@ namespace safety {
 
 inline const QByteArray kHeader = QByteArrayLiteral("TESTDOC\n");
 
-// Its file is a header line and the text; the text reaches the content only when the document takes
-// the window's values (before saving), as in the real document.
+// Its file is a header line and the text. Typing is a committed edit of the text.
 class TextDocument : public Document
 {
 public:
@@ -52,6 +51,7 @@ public:
     void type(const QString& newText)
     {
         field->setText(newText);
+        text = newText;
         updateChangeCount(ChangeDone);
     }
 
