@@ -6,8 +6,9 @@
 # The folders' install rules say what goes where; this file only says how the packages are made.
 #
 # The desktop's caches (MIME database, desktop entries' MIME cache, icon cache) are rebuilt by the
-# file triggers of shared-mime-info, desktop-file-utils and hicolor-icon-theme, which dpkg runs when our
-# files land in or leave their folders, so the packages carry no maintainer scripts.
+# file triggers of shared-mime-info, desktop-file-utils and hicolor-icon-theme (and mailcap's entries
+# from the desktop entry), which dpkg runs when our files land in or leave their folders, so the
+# packages carry no maintainer scripts.
 
 set(PELION_PACKAGE_MAINTAINER "Pelion developers <pelion@example.org>"
   CACHE STRING "The Maintainer of the Debian packages")

@@ -121,4 +121,7 @@ if grep -q 'pelion' /usr/share/mime/globs2; then fail "the MIME database still m
 if grep -q 'org\.pelion\.Pelion' /usr/share/applications/mimeinfo.cache; then
   fail "the desktop entries' MIME cache still names Pelion after purging"
 fi
+if [ -f /etc/mailcap ] && grep -q 'pelion' /etc/mailcap; then
+  fail "/etc/mailcap still names Pelion after purging"
+fi
 echo "installed, ran and purged: ${debs[*]##*/}"
