@@ -54,7 +54,8 @@ export PELION=$pelion SHOT_OUT=$out SHOT_DOC=$work/Sample.pelion SHOT_LOG=$work/
 # Inside the virtual display: start Pelion, wait for its document window, let it paint, capture it.
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   set -euo pipefail
-  "$PELION" "$SHOT_DOC" >"$SHOT_LOG" 2>&1 &
+  # No session bus: a Pelion already running for the user would otherwise take the file over.
+  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "$PELION" "$SHOT_DOC" >"$SHOT_LOG" 2>&1 &
   pid=$!
   trap "kill $pid 2>/dev/null || true" EXIT
   id=
