@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/BRUndoCommands.h"
 #include "document/BRSeriesReport.h"
+#include "document/BRUndoCommands.h"
 #include "frameworks/loomwork/LoomworkDocument.h"
 #include "graphs/BRGraphData.h"
 #include "model/BRRecord.h"
@@ -24,6 +24,8 @@ class QLineEdit;
 class QMainWindow;
 class QEvent;
 class QPlainTextEdit;
+class QTableView;
+class BRExaminationTableModel;
 class QWidget;
 
 // The document of one patient: owns the PatientRecord and keeps the window in step with it. One current
@@ -147,6 +149,13 @@ public:
     // The About box's text: the version and the method's reference.
     static QString aboutText();
 
+    // Examinations tab: a change of one field of a listed examination as one undo step (a new exam date
+    // also puts the examination in its place); false when nothing changed. The window's own edits are
+    // stored first.
+    bool changeExaminationField(const BRRecordPtr& record, BRField field, const BRFieldValue& value);
+    // The table's selected rows as tab-separated text with a header row (what Copy puts on the clipboard).
+    QString examinationsTableText() const;
+
     // The window's parts (owned by the window).
     QComboBox* airTrappingPopUp = nullptr;
     QComboBox* largeLesionsPopUp = nullptr;
@@ -154,6 +163,7 @@ public:
     QComboBox* linearMarkingsPopUp = nullptr;
     QComboBox* generalSeverityPopUp = nullptr;
     QLineEdit* totalScoreField = nullptr;
+    QTableView* examinationsTable = nullptr;
     QPlainTextEdit* noteText = nullptr;
     QWidget* noteWindow = nullptr;
     BRCummulativeGraphView* cummulativeGraphView = nullptr;
@@ -189,6 +199,14 @@ private:
     // A field or pop-up edit finished: store the window's changes as undo steps, re-sort when the exam
     // date changed (in the same step), and show the records again.
     void commitWindowEdits();
+    // The Examinations tab (BRDocumentTable.cpp): its model, editing and selection.
+    void setUpExaminationsTable(QTableView* table);
+    void showExaminationFromTable(std::int64_t row);
+    void selectCurrentRowInTable();
+    // The records changed: the table reads them again and selects the current examination.
+    void examinationsChanged();
+    // The last tab that holds a graph (the automatic export's second page); -1 when there is none.
+    int lastGraphTab() const;
     // One undo step for the note's text as typed so far.
     void noteTyped();
     // Sorts by exam date as one undo step, when that moves anything.
@@ -215,6 +233,8 @@ private:
     void updateNoteWindowTitle();
 
     std::shared_ptr<PatientRecord> m_patientRecord;
+    BRExaminationTableModel* m_examinationTable = nullptr; // owned by the table view
+    bool m_showingCurrentRow = false; // the table's selection is being set from the current examination
     // Set while the window's edits are being pushed: the steps then leave the window alone.
     bool m_storingWindowEdits = false;
     QAction* m_editActions[6] = {};

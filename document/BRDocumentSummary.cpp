@@ -96,6 +96,7 @@ void BRDocument::autoExport()
     LoomworkExport::ExportRecord record;
     tabView->setCurrentIndex(0);
     doExport(false);
-    tabView->setCurrentIndex(tabView->count() - 1);
+    // The last graph's page: the examinations table after it has nothing to draw.
+    tabView->setCurrentIndex(lastGraphTab());
     doExport(false);
 }

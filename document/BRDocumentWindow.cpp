@@ -1,4 +1,5 @@
 #include "document/BRDocument.h"
+#include "document/BRExaminationTableModel.h"
 #include "document/BRScoringGuide.h"
 #include "document/PrintInfo.h"
 #include "graphs/BRContributionGraphView.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -30,6 +32,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QUndoStack>
 #include <algorithm>
@@ -201,6 +204,8 @@ void BRDocument::loadWindowContents(QMainWindow* window)
     componentLegendView = ui.componentLegendView;
 
     tabView->setTabText(tabView->indexOf(ui.contributionTab), localized("Contribution"));
+    tabView->setTabText(tabView->indexOf(ui.examinationsTab), localized("Examinations"));
+    setUpExaminationsTable(ui.examinationsTable);
     BRScoringGuide::describeItems(airTrappingPopUp, BRScoringGuide::Category::AirTrapping);
     BRScoringGuide::describeItems(linearMarkingsPopUp, BRScoringGuide::Category::LinearMarkings);
     BRScoringGuide::describeItems(nodularCysticPopUp, BRScoringGuide::Category::NodularCystic);
@@ -278,6 +283,8 @@ void BRDocument::disconnectWindow()
         if (view)
             view->setOwningDocument(nullptr);
     }
+    if (m_examinationTable)
+        m_examinationTable->setDocument(nullptr);
 }
 
 void BRDocument::windowControllerDidLoadNib(QMainWindow* window)
@@ -494,6 +501,7 @@ void BRDocument::updateDisplay()
     componentGraphView->update();
     cummulativeLegendView->update();
     componentLegendView->update();
+    examinationsChanged();
 }
 
 void BRDocument::setXAxisForData()
@@ -553,7 +561,8 @@ void BRDocument::commitWindowEdits()
     guarded(window(), localized("The edit could not be stored."), [this] {
         if (!m_patientRecord)
             return;
-        const std::unique_ptr<DateFormatter> formatter = dateFormatterFor("synchronizeToData", kSynchronizeToDataAssertionLine);
+        const std::unique_ptr<DateFormatter> formatter =
+            dateFormatterFor("synchronizeToData", kSynchronizeToDataAssertionLine);
         if (!formatter)
             return;
         std::vector<std::unique_ptr<BRChangeFieldCommand>> changes = windowChanges(*formatter);
@@ -827,10 +836,11 @@ void BRDocument::updateEditActions()
     auto* line = qobject_cast<QLineEdit*>(focus);
     auto* text = qobject_cast<QPlainTextEdit*>(focus);
     const bool editable = (line && !line->isReadOnly()) || (text && !text->isReadOnly());
+    const bool table = focus && focus == examinationsTable;
     editAction(EditCommand::Cut)->setEnabled(editable);
-    editAction(EditCommand::Copy)->setEnabled(line || text);
+    editAction(EditCommand::Copy)->setEnabled(line || text || table);
     editAction(EditCommand::Paste)->setEnabled(editable);
-    editAction(EditCommand::SelectAll)->setEnabled(line || text);
+    editAction(EditCommand::SelectAll)->setEnabled(line || text || table);
 }
 
 void BRDocument::editFocusedField(EditCommand command)
@@ -849,7 +859,13 @@ void BRDocument::editFocusedField(EditCommand command)
     QWidget* focus = focusedEditor();
     if (!focus)
         return;
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+    if (focus == examinationsTable) {
+        // The table's selected rows, tab-separated with a header row, as spreadsheets take them.
+        if (command == EditCommand::Copy)
+            QGuiApplication::clipboard()->setText(examinationsTableText());
+        else if (command == EditCommand::SelectAll)
+            examinationsTable->selectAll();
+    } else if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         switch (command) {
         case EditCommand::Cut:
             line->cut();

@@ -471,6 +471,18 @@
         <source>Note</source>
         <translation>Notiz</translation>
     </message>
+    <message>
+        <source>Examinations</source>
+        <translation>Untersuchungen</translation>
+    </message>
+    <message>
+        <source>The examination could not be chosen.</source>
+        <translation>Die Untersuchung konnte nicht gewählt werden.</translation>
+    </message>
+    <message>
+        <source>%1 is not one of the points offered.</source>
+        <translation>%1 ist keiner der angebotenen Punktwerte.</translation>
+    </message>
 </context>
 <context>
     <name>MyDocument</name>

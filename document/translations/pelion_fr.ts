@@ -471,6 +471,18 @@
         <source>Note</source>
         <translation>Note</translation>
     </message>
+    <message>
+        <source>Examinations</source>
+        <translation>Examens</translation>
+    </message>
+    <message>
+        <source>The examination could not be chosen.</source>
+        <translation>L’examen n’a pas pu être choisi.</translation>
+    </message>
+    <message>
+        <source>%1 is not one of the points offered.</source>
+        <translation>%1 ne fait pas partie des points proposés.</translation>
+    </message>
 </context>
 <context>
     <name>MyDocument</name>

@@ -1,5 +1,6 @@
 // The summary strings the legends draw, and the two exports.
 #include "DocumentTestSupport.h"
+#include "graphs/BRContributionGraphView.h"
 
 #include <QSignalSpy>
 
@@ -111,7 +112,8 @@ void tst_BRDocumentSummary::autoExportEndsOnTheLastTab_data()
 {
     QTest::addColumn<int>("selected");
     QTest::newRow("first selected") << 0;
-    QTest::newRow("last selected") << 1;
+    QTest::newRow("last graph selected") << 1;
+    QTest::newRow("examinations table selected") << 2;
 }
 
 void tst_BRDocumentSummary::autoExportEndsOnTheLastTab()
@@ -127,8 +129,9 @@ void tst_BRDocumentSummary::autoExportEndsOnTheLastTab()
     QSignalSpy shown(tabs, &QTabWidget::currentChanged);
 
     document->autoExport();
-    // The first tab was shown for the first export whatever was selected, the last one stays.
-    QCOMPARE(tabs->currentIndex(), tabs->count() - 1);
+    // The first tab was shown for the first export whatever was selected, the last graph's stays (the
+    // examinations table after it has no graph to export).
+    QCOMPARE(tabs->currentIndex(), tabs->indexOf(document->componentGraphView->parentWidget()));
     QVERIFY(document->showingContributionGraph());
     QList<int> order;
     for (const QList<QVariant>& args : shown)

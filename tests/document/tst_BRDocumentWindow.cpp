@@ -12,6 +12,7 @@
 
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace DocumentTestSupport;
@@ -109,14 +110,17 @@ void tst_BRDocumentWindow::newDocumentWindow()
         QCOMPARE(graph->minX(), MLPrimitiveGraphView::kDefaultMinX);
         QCOMPARE(graph->maxX(), MLPrimitiveGraphView::kDefaultMaxX);
     }
-    // The cumulative graph comes first, then the contribution graph on the tab named for it.
+    // The cumulative graph comes first, then the contribution graph on the tab named for it, then the
+    // table of the examinations.
     auto* tabs = part<QTabWidget>(document, "tabView");
-    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->count(), 3);
     QVERIFY(tabs->widget(0)->isAncestorOf(document->cummulativeGraphView));
     QVERIFY(tabs->widget(0)->isAncestorOf(document->cummulativeLegendView));
     QVERIFY(tabs->widget(1)->isAncestorOf(document->componentGraphView));
     QVERIFY(tabs->widget(1)->isAncestorOf(document->componentLegendView));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Contribution"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Examinations"));
+    QVERIFY(tabs->widget(2)->isAncestorOf(document->examinationsTable));
     QCOMPARE(document->cummulativeGraphView->owningDocument(), document);
     QCOMPARE(document->componentGraphView->owningDocument(), document);
     QVERIFY(document->noteWindow->isWindow());

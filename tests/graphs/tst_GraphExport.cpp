@@ -124,7 +124,9 @@ void TestGraphExport::autoExportWritesBothTabsUnderNewNames()
     m_document->doExport(false);
     tabsOf(m_document)->setCurrentIndex(1);
     m_document->autoExport();
-    QCOMPARE(tabsOf(m_document)->currentIndex(), tabsOf(m_document)->count() - 1);
+    // The last graph's page stays shown.
+    QCOMPARE(tabsOf(m_document)->currentIndex(),
+             tabsOf(m_document)->indexOf(m_document->componentGraphView->parentWidget()));
     QCOMPARE(m_documents.entryList(QDir::Files),
              (QStringList{"AB123 Contribution.pdf", "AB123 Contribution.png", "AB123 Score 2.pdf",
                           "AB123 Score 2.png", "AB123 Score.pdf", "AB123 Score.png"}));
