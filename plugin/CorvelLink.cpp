@@ -1,6 +1,7 @@
 #include "plugin/CorvelLink.h"
 
 #include "platform/core/MainThread.h"
+#include "platform/core/SystemLog.h"
 #include "platform/core/Workspace.h"
 #include "viewer/ViewerController.h"
 #include "viewer/ViewerImage.h"
@@ -67,14 +68,20 @@ std::int64_t CorvelLink::filterImage(const QString& menuName)
     if (!image)
         return 0;
 
-    // A value the study lacks is left out; the others still go.
+    // A value the study lacks is left out; the others still go, in this order. The study's UID and
+    // accession number let the linked application's answer be filed with the study it came from.
     QVariantMap userInfo;
-    const std::pair<const char*, const char*> entries[] = {{"Name", "series.study.name"},
-                                                           {"Identifier", "series.study.patientID"},
-                                                           {"DateOfBirth", "series.study.dateOfBirth"},
-                                                           {"DateOfStudy", "series.study.date"}};
+    QStringList keyOrder;
+    const std::pair<const char*, const char*> entries[] = {
+        {"Name", "series.study.name"},
+        {"Identifier", "series.study.patientID"},
+        {"DateOfBirth", "series.study.dateOfBirth"},
+        {"DateOfStudy", "series.study.date"},
+        {"StudyInstanceUID", "series.study.studyInstanceUID"},
+        {"AccessionNumber", "series.study.accessionNumber"}};
     for (const auto& [key, keyPath] : entries) {
         const QVariant value = image->valueForKeyPath(QString::fromLatin1(keyPath));
+        keyOrder.append(QString::fromLatin1(key));
         if (value.isValid())
             userInfo.insert(QString::fromLatin1(key), value);
     }
@@ -85,7 +92,7 @@ std::int64_t CorvelLink::filterImage(const QString& menuName)
         return 0;
     const QString owner = center->ownerOfName(identifier);
     if (!owner.isEmpty())
-        center->postNotificationName(notificationName(), kHandOffObject, userInfo, owner);
+        center->postNotificationName(notificationName(), kHandOffObject, userInfo, owner, keyOrder);
     return 0;
 }
 
@@ -93,8 +100,16 @@ void CorvelLink::notifiedOfLinkFromCorvel(const DistributedNotification& notific
 {
     // An answer counts only from the application that owns the identifier now.
     DistributedNotificationCenter* center = DistributedNotificationCenter::defaultCenter();
-    if (center == nullptr || notification.sender.isEmpty() ||
-        notification.sender != center->ownerOfName(linkedBundleIdentifier()))
+    if (center == nullptr)
         return;
+    const QString owner = center->ownerOfName(linkedBundleIdentifier());
+    if (notification.sender.isEmpty() || notification.sender != owner) {
+        SystemLog::log(QStringLiteral("answer dropped: sent by %1, not by the owner of %2 (%3)")
+                           .arg(notification.sender.isEmpty() ? QStringLiteral("an unknown sender")
+                                                              : notification.sender,
+                                linkedBundleIdentifier(),
+                                owner.isEmpty() ? QStringLiteral("nobody") : owner));
+        return;
+    }
     MainThread::perform(this, [this, notification] { doLinkFromLW(notification); });
 }

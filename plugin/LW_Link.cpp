@@ -9,8 +9,12 @@
 #include "viewer/DCMObject.h"
 #include "viewer/DCMPixelDataAttribute.h"
 #include "viewer/DCMTransferSyntax.h"
+#include "viewer/ViewerController.h"
+#include "viewer/ViewerImage.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -21,6 +25,8 @@ const QString LW_Link::kNameKey = QStringLiteral("Name");
 const QString LW_Link::kIdentifierKey = QStringLiteral("Identifier");
 const QString LW_Link::kDescriptionKey = QStringLiteral("StudyDescription");
 const QString LW_Link::kDateOfBirthKey = QStringLiteral("DateOfBirth");
+const QString LW_Link::kStudyInstanceUIDKey = QStringLiteral("StudyInstanceUID");
+const QString LW_Link::kAccessionNumberKey = QStringLiteral("AccessionNumber");
 
 namespace {
 
@@ -28,24 +34,55 @@ namespace {
 constexpr int kFirstFileNumber = 10000;
 constexpr int kMaximumFileIndex = 100000;
 
-std::optional<QString> textEntry(const QVariantMap& userInfo, const QString& key)
+void dropAnswer(const QString& reason)
 {
-    const QVariant value = userInfo.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
+    SystemLog::log(QStringLiteral("answer dropped: %1").arg(reason));
 }
 
-// True when every detail the answer carries has the type it should: texts for the name, identifier
-// and description, a date for the birth date. An answer with any other value is malformed as a whole.
-bool detailsAreWellFormed(const QVariantMap& userInfo)
+QString typeName(const QVariant& value)
 {
-    for (const QString& key : {LW_Link::kNameKey, LW_Link::kIdentifierKey, LW_Link::kDescriptionKey}) {
-        if (userInfo.contains(key) && userInfo.value(key).typeId() != QMetaType::QString)
-            return false;
+    const char* name = value.metaType().name();
+    return QString::fromLatin1(name != nullptr ? name : "unknown");
+}
+
+// Why the entry at key is not of the type wanted ("a text", "data", "a date"); nothing when it is
+// absent or right. unreadableKeys: keys that arrived in a form with no value here, by their signature.
+std::optional<QString> wrongType(const QVariantMap& userInfo, const QMap<QString, QString>& unreadableKeys,
+                                 const QString& key, int typeId, const char* wanted)
+{
+    if (unreadableKeys.contains(key))
+        return QStringLiteral("%1 is not %2 (D-Bus type %3)")
+            .arg(key, QLatin1String(wanted), unreadableKeys.value(key));
+    if (userInfo.contains(key) && userInfo.value(key).typeId() != typeId)
+        return QStringLiteral("%1 is not %2 (%3)")
+            .arg(key, QLatin1String(wanted), typeName(userInfo.value(key)));
+    return std::nullopt;
+}
+
+// Why the answer cannot be filed under any patient: a name, identifier or birth date of the wrong type
+// would file it under a patient it does not belong to, so none of them is guessed or left out.
+std::optional<QString> identityProblem(const QVariantMap& userInfo,
+                                       const QMap<QString, QString>& unreadableKeys)
+{
+    if (auto problem = wrongType(userInfo, unreadableKeys, LW_Link::kNameKey, QMetaType::QString, "a text"))
+        return problem;
+    if (auto problem =
+            wrongType(userInfo, unreadableKeys, LW_Link::kIdentifierKey, QMetaType::QString, "a text"))
+        return problem;
+    return wrongType(userInfo, unreadableKeys, LW_Link::kDateOfBirthKey, qMetaTypeId<Date>(), "a date");
+}
+
+// An optional text entry: nothing when absent; nothing, with a note, when of another type.
+std::optional<QString> optionalText(const QVariantMap& userInfo, const QString& key, QStringList* notes)
+{
+    if (!userInfo.contains(key))
+        return std::nullopt;
+    const QVariant value = userInfo.value(key);
+    if (value.typeId() != QMetaType::QString) {
+        notes->append(QStringLiteral("%1 ignored, not a text (%2)").arg(key, typeName(value)));
+        return std::nullopt;
     }
-    return !userInfo.contains(LW_Link::kDateOfBirthKey) ||
-           userInfo.value(LW_Link::kDateOfBirthKey).typeId() == qMetaTypeId<Date>();
+    return value.toString();
 }
 
 // The bitmap's pixel bytes as 8-bit samples, row after row, either meshed (the samples of a pixel
@@ -146,26 +183,93 @@ QString LW_Link::incomingFileName(int index)
     return QStringLiteral("JTD%1%2.dcm").arg(kFirstFileNumber).arg(index);
 }
 
+bool LW_Link::isValidUID(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(0|[1-9][0-9]*)(\\.(0|[1-9][0-9]*))+$"));
+    return text.size() <= 64 && pattern.match(text).hasMatch();
+}
+
 void LW_Link::doLinkFromLW(const DistributedNotification& notification)
 {
-    const QVariant image = notification.userInfo.value(kImageKey);
-    if (image.typeId() != QMetaType::QByteArray || !detailsAreWellFormed(notification.userInfo))
+    const QVariantMap& userInfo = notification.userInfo;
+    if (auto problem =
+            wrongType(userInfo, notification.unreadableKeys, kImageKey, QMetaType::QByteArray, "data")) {
+        dropAnswer(*problem);
         return;
-    std::unique_ptr<BitmapImageRep> bitmap = BitmapImageRep::imageRepWithData(image.toByteArray());
-    if (!bitmap)
+    }
+    if (!userInfo.contains(kImageKey)) {
+        dropAnswer(QStringLiteral("no %1 entry with the image").arg(kImageKey));
         return;
-    writeSecondaryCapture(std::move(bitmap), notification.userInfo);
+    }
+    if (auto problem = identityProblem(userInfo, notification.unreadableKeys)) {
+        dropAnswer(*problem);
+        return;
+    }
+    QString error;
+    std::unique_ptr<BitmapImageRep> bitmap =
+        BitmapImageRep::imageRepWithData(userInfo.value(kImageKey).toByteArray(), &error);
+    if (!bitmap) {
+        dropAnswer(error);
+        return;
+    }
+    writeSecondaryCapture(std::move(bitmap), userInfo);
 }
 
 QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, const QVariantMap& userInfo)
 {
     // Declared first, so it outlives the DICOM object, whose pixel data is a view of its memory.
     const std::unique_ptr<BitmapImageRep> bitmap = std::move(decoded);
-    if (!bitmap || !detailsAreWellFormed(userInfo))
+    if (!bitmap) {
+        dropAnswer(QStringLiteral("no image"));
         return QString();
-    const std::optional<QString> name = textEntry(userInfo, kNameKey);
-    const std::optional<QString> identifier = textEntry(userInfo, kIdentifierKey);
-    const std::optional<QString> description = textEntry(userInfo, kDescriptionKey);
+    }
+    if (auto problem = identityProblem(userInfo, {})) {
+        dropAnswer(*problem);
+        return QString();
+    }
+    QStringList notes; // what was changed on the way, logged in one line
+    // Each text fitted to what its attribute can hold; the image is worth more than the exact text.
+    auto fitted = [&](const std::optional<QString>& text, const QString& attribute, const QString& key) {
+        if (!text)
+            return text;
+        QString change;
+        const QString result = DCMObject::textFittedForAttribute(*text, attribute, &change);
+        if (!change.isEmpty())
+            notes.append(QStringLiteral("%1: %2").arg(key, change));
+        return std::optional<QString>(result);
+    };
+    const std::optional<QString> name =
+        fitted(optionalText(userInfo, kNameKey, &notes), QStringLiteral("PatientsName"), kNameKey);
+    const std::optional<QString> identifier =
+        fitted(optionalText(userInfo, kIdentifierKey, &notes), QStringLiteral("PatientID"), kIdentifierKey);
+    const std::optional<QString> description = fitted(optionalText(userInfo, kDescriptionKey, &notes),
+                                                      QStringLiteral("StudyDescription"), kDescriptionKey);
+
+    // The study the image came from, when the answer names one that can be a study's UID.
+    std::optional<QString> studyUID = optionalText(userInfo, kStudyInstanceUIDKey, &notes);
+    if (studyUID && !isValidUID(*studyUID)) {
+        notes.append(QStringLiteral("%1 ignored, not a valid UID").arg(kStudyInstanceUIDKey));
+        studyUID.reset();
+    }
+    std::optional<QString> accessionNumber;
+    std::optional<QString> studyID;
+    if (studyUID) {
+        accessionNumber = fitted(optionalText(userInfo, kAccessionNumberKey, &notes),
+                                 QStringLiteral("AccessionNumber"), kAccessionNumberKey);
+        // The study's own ID, when the viewer has the study open: the archive's study then shows it.
+        if (ViewerController* viewer = viewerController()) {
+            for (const std::shared_ptr<ViewerImage>& image : viewer->fileList()) {
+                if (image &&
+                    image->valueForKeyPath(QStringLiteral("series.study.studyInstanceUID")).toString() ==
+                        *studyUID) {
+                    const QVariant id = image->valueForKeyPath(QStringLiteral("series.study.id"));
+                    if (id.typeId() == QMetaType::QString)
+                        studyID = DCMObject::textFittedForAttribute(id.toString(), QStringLiteral("StudyID"));
+                    break;
+                }
+            }
+        }
+    }
 
     // One reading of the clock for both, so a conversion at midnight cannot get the next day's date
     // with the old day's time.
@@ -180,17 +284,23 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, 
     const bool planar = bitmap->isPlanar();
     // The alpha channel is dropped: the object is made for the colour (or grey) samples only.
     const int s = bitmap->samplesPerPixel() - (bitmap->hasAlpha() ? 1 : 0);
-    if (h <= 0 || w <= 0 || s <= 0)
+    if (h <= 0 || w <= 0 || (s != 1 && s != 3)) {
+        dropAnswer(QStringLiteral("an image of %1 × %2 pixels with %3 samples").arg(w).arg(h).arg(s));
         return QString();
+    }
     const qint64 declaredLength = qint64(w) * h * s;
-    if (declaredLength > std::numeric_limits<int>::max())
+    if (declaredLength > std::numeric_limits<int>::max()) {
+        dropAnswer(QStringLiteral("an image of 2 GiB or more"));
         return QString();
+    }
 
     SystemLog::log(QStringLiteral("rep: %1").arg(bitmap->description()));
 
     const std::shared_ptr<DCMObject> dcmObject = DCMObject::secondaryCaptureObjectWithBitDepth(8, s, 1);
-    if (!dcmObject)
+    if (!dcmObject) {
+        dropAnswer(QStringLiteral("no secondary-capture object for %1 samples").arg(s));
         return QString();
+    }
 
     bool ok = true;
     auto set = [&](const QVariant& value, const QString& attribute) {
@@ -213,6 +323,19 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, 
     set(QVariant::fromValue(studyTime), QStringLiteral("StudyTime"));
     set(QVariant::fromValue(studyDate), QStringLiteral("SeriesDate"));
     set(QVariant::fromValue(studyTime), QStringLiteral("SeriesTime"));
+    if (studyUID) {
+        // Filed into the source study: its UID and accession number, a series of its own (the
+        // factory's new series UID), and marked as a derived image that shows the patient's name.
+        set(*studyUID, QStringLiteral("StudyInstanceUID"));
+        if (accessionNumber)
+            set(*accessionNumber, QStringLiteral("AccessionNumber"));
+        if (studyID)
+            set(*studyID, QStringLiteral("StudyID"));
+        ok = dcmObject->setAttributeValues({QStringLiteral("DERIVED"), QStringLiteral("SECONDARY")},
+                                           QStringLiteral("ImageType")) &&
+             ok;
+        set(QStringLiteral("YES"), QStringLiteral("BurnedInAnnotation"));
+    }
     set(h, QStringLiteral("Rows"));
     set(w, QStringLiteral("Columns"));
     set(s, QStringLiteral("SamplesperPixel"));
@@ -229,18 +352,22 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, 
         QByteArray(), QString(), syntax, dcmObject.get(), false);
     // The frame is a view of the bitmap's memory: the bitmap stays until the object is written.
     const std::optional<QByteArray> pixels = gatherPixels(*bitmap, s);
-    if (!pixels || pixels->size() != declaredLength)
+    if (!pixels || pixels->size() != declaredLength) {
+        dropAnswer(QStringLiteral("the bitmap holds fewer bytes than its description says"));
         return QString();
+    }
     pixelData->addFrame(*pixels);
     ok = dcmObject->setAttribute(pixelData) && ok;
     if (!ok) {
-        SystemLog::log(QStringLiteral("image not stored: %1").arg(dcmObject->errorString()));
+        dropAnswer(dcmObject->errorString());
         return QString();
     }
 
     BrowserController* browser = BrowserController::currentBrowser();
-    if (browser == nullptr)
+    if (browser == nullptr) {
+        dropAnswer(QStringLiteral("the viewer has no browser, so no incoming folder"));
         return QString();
+    }
     const QString folder = browser->documentsDirectory() + QStringLiteral("/INCOMING.noindex");
     // Written completely under a hidden name the importer ignores, then put under the first free incoming
     // name without replacing any (one the importer has not taken yet stays as it is), so the importer sees
@@ -248,7 +375,12 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, 
     const QString path = dcmObject->writeToFreeName(
         folder + QLatin1Char('/') + incomingFileName(1),
         [](const QString&, int index) { return incomingFileName(index); }, kMaximumFileIndex, syntax);
-    if (path.isEmpty())
-        SystemLog::log(QStringLiteral("image not stored in %1: %2").arg(folder, dcmObject->errorString()));
+    if (path.isEmpty()) {
+        dropAnswer(QStringLiteral("not stored in %1: %2").arg(folder, dcmObject->errorString()));
+        return QString();
+    }
+    if (!notes.isEmpty())
+        SystemLog::log(QStringLiteral("%1 stored with changes: %2")
+                           .arg(QFileInfo(path).fileName(), notes.join(QStringLiteral("; "))));
     return path;
 }

@@ -55,6 +55,7 @@ const std::pair<const char*, DcmTagKey> kDictionary[] = {
     {"BitsStored", DCM_BitsStored},
     {"HighBit", DCM_HighBit},
     {"PixelRepresentation", DCM_PixelRepresentation},
+    {"BurnedInAnnotation", DCM_BurnedInAnnotation},
     {"PixelData", DCM_PixelData},
 };
 

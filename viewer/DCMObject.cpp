@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 #include <QUuid>
 #include <cmath>
 #include <cstring>
@@ -73,8 +74,9 @@ public:
     explicit DeviceOutputStream(DcmConsumer* consumer) : DcmOutputStream(consumer) {}
 };
 
-// How a text value representation is checked before DCMTK sees it. maxChars counts characters
-// (per component group for PN); 0 means unlimited.
+// How a text value representation is checked before DCMTK sees it. maxChars is the limit in bytes
+// of the value as written (UTF-8 for texts outside ASCII), per component group for PN, as validators
+// count it; 0 means unlimited.
 struct TextRule
 {
     DcmEVR vr;
@@ -168,6 +170,84 @@ void dictionaryVM(const DcmTagKey& key, int* minimum, int* maximum)
     dcmDataDict.rdunlock();
 }
 
+// The longest start of text, ending on a character (grapheme) boundary, that takes at most maxBytes
+// bytes of UTF-8.
+QString cutToBytes(const QString& text, int maxBytes)
+{
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        const qsizetype more = QStringView(text).mid(kept, next - kept).toUtf8().size();
+        if (bytes + more > maxBytes)
+            break;
+        bytes += more;
+        kept = next;
+    }
+    return text.left(kept);
+}
+
+} // namespace
+
+QString DCMObject::textFittedForAttribute(const QString& text, const QString& name, QString* changes)
+{
+    if (changes != nullptr)
+        changes->clear();
+    const DCMAttributeTag tag = DCMAttributeTag::tagWithName(name);
+    if (!tag.isValid())
+        return text;
+    const DcmEVR vr = DcmTag(DcmTagKey(tag.group(), tag.element())).getEVR();
+    const TextRule* rule = textRule(vr);
+    if (rule == nullptr)
+        return text;
+
+    QString fitted = text;
+    int replaced = 0;
+    for (QChar& c : fitted) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || u == 0x7F;
+        const bool freeTextControl = u == '\t' || u == '\n' || u == '\f' || u == '\r';
+        if ((control && !(rule->controls && freeTextControl)) || (u == '\\' && rule->multiValued)) {
+            c = QLatin1Char(' ');
+            ++replaced;
+        } else if (u > 0x7F && !rule->unicode) {
+            c = QLatin1Char('?');
+            ++replaced;
+        }
+    }
+    QStringList groups = vr == EVR_PN ? fitted.split(QLatin1Char('=')) : QStringList{fitted};
+    if (groups.size() > 3) {
+        // A name has at most three component groups (alphabetic, ideographic, phonetic).
+        replaced += int(groups.size()) - 3;
+        groups = QStringList{groups.at(0), groups.at(1), groups.mid(2).join(QLatin1Char(' '))};
+    }
+    bool cut = false;
+    if (rule->maxChars > 0) {
+        for (QString& group : groups) {
+            const QString kept = cutToBytes(group, rule->maxChars);
+            if (kept.size() != group.size()) {
+                group = kept;
+                cut = true;
+            }
+        }
+    }
+    fitted = groups.join(QLatin1Char('='));
+    if (changes != nullptr) {
+        QStringList what;
+        if (replaced > 0)
+            what.append(QStringLiteral("%1 character(s) it cannot hold replaced").arg(replaced));
+        if (cut)
+            what.append(QStringLiteral("cut from %1 to %2 bytes")
+                            .arg(text.toUtf8().size())
+                            .arg(fitted.toUtf8().size()));
+        *changes = what.join(QStringLiteral(", "));
+    }
+    return fitted;
+}
+
+namespace {
 } // namespace
 
 struct DCMObject::Private
@@ -459,8 +539,8 @@ bool DCMObject::Private::setValues(const DCMAttributeTag& tag, const QString& gi
             if (rule->maxChars > 0) {
                 const QStringList groups = vr == EVR_PN ? text.split(QLatin1Char('=')) : QStringList{text};
                 for (const QString& group : groups) {
-                    if (group.toUcs4().size() > rule->maxChars)
-                        return fail(QStringLiteral("%1: a value longer than %2 characters")
+                    if (group.toUtf8().size() > rule->maxChars)
+                        return fail(QStringLiteral("%1: a value longer than %2 bytes")
                                         .arg(tagName)
                                         .arg(rule->maxChars));
                 }

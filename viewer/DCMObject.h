@@ -34,6 +34,16 @@ public:
     // cannot read it.
     static std::shared_ptr<DCMObject> objectWithContentsOfFile(const QString& path, QString* error = nullptr);
 
+    // The text as the named attribute can hold it: control characters the attribute does not allow,
+    // and backslashes where they would separate values, become spaces; characters outside ASCII
+    // become "?" where the attribute takes ASCII only; a name keeps at most three component groups;
+    // each value (each component group of a name) is cut, on a character boundary, to the
+    // attribute's limit in bytes of UTF-8 (the character set texts outside ASCII are written in).
+    // *changes says what was changed, empty when nothing was. Texts of other attributes and of
+    // unknown names come back as they are.
+    static QString textFittedForAttribute(const QString& text, const QString& name,
+                                          QString* changes = nullptr);
+
     // Sets the attribute of that name to the values (one list entry per value). False, and nothing
     // changed, for an unknown name or values the attribute cannot take.
     bool setAttributeValues(const QVariantList& values, const QString& name);

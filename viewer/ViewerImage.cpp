@@ -102,6 +102,8 @@ std::shared_ptr<ViewerImage> ViewerImage::imageWithContentsOfFile(const QString&
     insertText(QStringLiteral("series.study.patientID"), textValue(dataset, DCM_PatientID));
     insertText(QStringLiteral("series.study.studyName"), textValue(dataset, DCM_StudyDescription));
     insertText(QStringLiteral("series.study.studyInstanceUID"), textValue(dataset, DCM_StudyInstanceUID));
+    insertText(QStringLiteral("series.study.accessionNumber"), textValue(dataset, DCM_AccessionNumber));
+    insertText(QStringLiteral("series.study.id"), textValue(dataset, DCM_StudyID));
     insertText(QStringLiteral("series.seriesInstanceUID"), textValue(dataset, DCM_SeriesInstanceUID));
     insertText(QStringLiteral("series.name"), textValue(dataset, DCM_SeriesDescription));
     insertText(QStringLiteral("series.modality"), textValue(dataset, DCM_Modality));

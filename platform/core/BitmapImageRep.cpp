@@ -2,7 +2,15 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -30,23 +38,140 @@ bool isGreyFormat(const QImage& image)
     }
 }
 
+// True when every pixel's three colour samples are equal; for images with alpha only.
+bool colourSamplesAreGrey(const QImage& image)
+{
+    const QImage argb =
+        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb c = line[x];
+            if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Qt's image decoders report damage they read past (a cut-off JPEG, corrupt data) only as warnings in
+// their logging categories, and still hand over an image. While a decode runs on a thread, those
+// warnings are collected for it instead of printed; everything else goes on to the handler before.
+bool isDecoderCategory(const char* category)
+{
+    return category != nullptr && (std::strncmp(category, "qt.gui.imageio", 14) == 0 ||
+                                   std::strncmp(category, "qt.imageformats", 15) == 0);
+}
+
+thread_local QStringList* t_decoderWarnings = nullptr;
+std::atomic<QtMessageHandler> s_previousHandler = nullptr;
+QMutex s_captureMutex;
+int s_captures = 0;
+
+void decoderMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (t_decoderWarnings != nullptr && type != QtDebugMsg && type != QtInfoMsg &&
+        isDecoderCategory(context.category)) {
+        t_decoderWarnings->append(message);
+        return;
+    }
+    if (const QtMessageHandler previous = s_previousHandler.load())
+        previous(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// The decoders' warnings must reach the handler even where logging rules turn them off.
+QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
+
+void decoderCategoryFilter(QLoggingCategory* category)
+{
+    if (s_previousFilter != nullptr)
+        s_previousFilter(category);
+    if (isDecoderCategory(category->categoryName()))
+        category->setEnabled(QtWarningMsg, true);
+}
+
+class DecoderWarnings
+{
+public:
+    DecoderWarnings()
+    {
+        static std::once_flag filterInstalled;
+        std::call_once(filterInstalled,
+                       [] { s_previousFilter = QLoggingCategory::installFilter(decoderCategoryFilter); });
+        QMutexLocker lock(&s_captureMutex);
+        if (s_captures++ == 0)
+            s_previousHandler = qInstallMessageHandler(decoderMessageHandler);
+        t_decoderWarnings = &m_warnings;
+    }
+    ~DecoderWarnings()
+    {
+        t_decoderWarnings = nullptr;
+        QMutexLocker lock(&s_captureMutex);
+        if (--s_captures == 0)
+            qInstallMessageHandler(s_previousHandler.exchange(nullptr));
+    }
+    DecoderWarnings(const DecoderWarnings&) = delete;
+    DecoderWarnings& operator=(const DecoderWarnings&) = delete;
+
+    const QStringList& warnings() const { return m_warnings; }
+
+private:
+    QStringList m_warnings;
+};
+
+void setError(QString* error, const QString& reason)
+{
+    if (error != nullptr)
+        *error = reason;
+}
+
 } // namespace
 
-std::unique_ptr<BitmapImageRep> BitmapImageRep::imageRepWithData(const QByteArray& data)
+std::unique_ptr<BitmapImageRep> BitmapImageRep::imageRepWithData(const QByteArray& data, QString* error)
 {
-    if (data.isEmpty())
+    if (data.isEmpty()) {
+        setError(error, QStringLiteral("no image data"));
         return nullptr;
+    }
     QByteArray source = data; // shares, does not copy
     QBuffer buffer(&source);
-    if (!buffer.open(QIODevice::ReadOnly))
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        setError(error, buffer.errorString());
         return nullptr;
+    }
     QImageReader reader(&buffer);
     reader.setAllocationLimit(kAllocationLimitMiB);
-    reader.setAutoTransform(false);
+    // Upright as the photo's orientation tag says, the way every viewer shows it.
+    reader.setAutoTransform(true);
     QImage image;
-    if (!reader.read(&image))
+    bool read = false;
+    QStringList warnings;
+    {
+        DecoderWarnings capture;
+        read = reader.read(&image);
+        warnings = capture.warnings();
+    }
+    if (!read) {
+        QString reason = reader.errorString();
+        if (!warnings.isEmpty())
+            reason += QStringLiteral(": ") + warnings.join(QStringLiteral("; "));
+        setError(error, QStringLiteral("not an image that can be decoded (%1)").arg(reason));
         return nullptr;
-    return imageRepWithImage(std::move(image));
+    }
+    if (!warnings.isEmpty()) {
+        setError(error, QStringLiteral("the image is damaged (%1)").arg(warnings.join(QStringLiteral("; "))));
+        return nullptr;
+    }
+    std::unique_ptr<BitmapImageRep> rep = imageRepWithImage(std::move(image));
+    if (!rep)
+        setError(
+            error,
+            QStringLiteral("the image is too large (more than %1 MiB decoded)").arg(kAllocationLimitMiB));
+    return rep;
 }
 
 std::unique_ptr<BitmapImageRep> BitmapImageRep::imageRepWithImage(QImage image)
@@ -58,8 +183,8 @@ std::unique_ptr<BitmapImageRep> BitmapImageRep::imageRepWithImage(QImage image)
         return nullptr;
 
     auto rep = std::unique_ptr<BitmapImageRep>(new BitmapImageRep);
-    const bool grey = isGreyFormat(image);
     const bool alpha = image.hasAlphaChannel();
+    const bool grey = isGreyFormat(image) || (alpha && colourSamplesAreGrey(image));
     if (grey && alpha) {
         // No QImage format holds grey and alpha in 8 bits each: build the two-sample rows here.
         const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);

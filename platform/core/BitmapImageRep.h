@@ -11,7 +11,9 @@
 //   colour with alpha     RGBA8888   4 samples, not premultiplied
 //   grey                  Grayscale8 1 sample in 8-bit pixels
 //   grey with alpha       2 samples (grey, alpha) in 16-bit pixels
-// Samples wider than 8 bits are reduced to 8. A bitmap may also be made from raw bytes in any meshed
+// Samples wider than 8 bits are reduced to 8. An image with alpha whose colour samples are equal in
+// every pixel is grey (decoders hand grey-with-alpha files over as colour). Decoded images are turned
+// upright as their orientation tag (EXIF) says. A bitmap may also be made from raw bytes in any meshed
 // or planar layout of 8-bit samples; a planar bitmap holds one plane after the other, each of
 // bytesPerRow × pixelsHigh bytes.
 class BitmapImageRep
@@ -21,9 +23,10 @@ public:
     // enormous image cannot exhaust memory; it also keeps every byte offset in 32 bits.
     static constexpr int kAllocationLimitMiB = 1024;
 
-    // Decodes data in any format the image reader knows; nullptr when it is not an image, is empty or
-    // is too large.
-    static std::unique_ptr<BitmapImageRep> imageRepWithData(const QByteArray& data);
+    // Decodes data in any format the image reader knows; nullptr, with the reason in *error, when it
+    // is empty, not an image, too large, or damaged: a decoder that reports damage while it reads (a
+    // cut-off JPEG decodes with its lower rows filled in) gives no bitmap.
+    static std::unique_ptr<BitmapImageRep> imageRepWithData(const QByteArray& data, QString* error = nullptr);
     // The bitmap of an image already decoded; nullptr for a null image or one too large.
     static std::unique_ptr<BitmapImageRep> imageRepWithImage(QImage image);
     // A bitmap over raw bytes; nullptr when the description is inconsistent or data is too short.

@@ -100,7 +100,15 @@ std::optional<QVariantList> decodeArray(const QDBusArgument& argument)
     return list;
 }
 
-QVariantMap decodeMap(const QDBusArgument& argument)
+// The D-Bus signature of one wire value.
+QString signatureOf(const QVariant& wire)
+{
+    if (wire.typeId() == qMetaTypeId<QDBusArgument>())
+        return wire.value<QDBusArgument>().currentSignature();
+    return QString::fromLatin1(QDBusMetaType::typeToSignature(wire.metaType()));
+}
+
+QVariantMap decodeMap(const QDBusArgument& argument, QMap<QString, QString>* unreadableKeys = nullptr)
 {
     QVariantMap map;
     argument.beginMap();
@@ -112,6 +120,8 @@ QVariantMap decodeMap(const QDBusArgument& argument)
         argument.endMapEntry();
         if (std::optional<QVariant> value = decodeValue(element.variant()))
             map.insert(key, *value);
+        else if (unreadableKeys != nullptr)
+            unreadableKeys->insert(key, signatureOf(element.variant()));
     }
     argument.endMap();
     return map;
@@ -184,7 +194,8 @@ public Q_SLOTS:
         DistributedNotification notification;
         notification.name = arguments.at(0).toString();
         notification.object = arguments.at(1).toString();
-        notification.userInfo = DistributedNotificationCenter::decodeUserInfo(arguments.at(2));
+        notification.userInfo =
+            DistributedNotificationCenter::decodeUserInfo(arguments.at(2), &notification.unreadableKeys);
         notification.sender = message.service();
         // A copy, so an observer that unsubscribes from inside its callback does not destroy it mid-call.
         const Callback callback = m_callback;
@@ -280,22 +291,23 @@ bool DistributedNotificationCenter::postNotificationName(const QString& name, co
 
 bool DistributedNotificationCenter::postNotificationName(const QString& name, const QString& object,
                                                          const QVariantMap& userInfo,
-                                                         const QString& destination)
+                                                         const QString& destination,
+                                                         const QStringList& keyOrder)
 {
     if (destination.isEmpty())
         return false;
     QDBusMessage message =
         QDBusMessage::createTargetedSignal(destination, QString::fromLatin1(kObjectPath),
                                            QString::fromLatin1(kInterface), QString::fromLatin1(kMember));
-    return send(message, name, object, userInfo);
+    return send(message, name, object, userInfo, keyOrder);
 }
 
 bool DistributedNotificationCenter::send(QDBusMessage& message, const QString& name, const QString& object,
-                                         const QVariantMap& userInfo)
+                                         const QVariantMap& userInfo, const QStringList& keyOrder)
 {
     if (!m_connection.isConnected())
         return false;
-    message.setArguments({name, object, encodeUserInfo(userInfo)});
+    message.setArguments({name, object, encodeUserInfo(userInfo, keyOrder)});
     return m_connection.send(message);
 }
 
@@ -313,29 +325,40 @@ QString DistributedNotificationCenter::ownerOfName(const QString& busName) const
     return reply.arguments().constFirst().toString();
 }
 
-QVariant DistributedNotificationCenter::encodeUserInfo(const QVariantMap& userInfo)
+QVariant DistributedNotificationCenter::encodeUserInfo(const QVariantMap& userInfo,
+                                                       const QStringList& keyOrder)
 {
+    QStringList keys;
+    for (const QString& key : keyOrder) {
+        if (userInfo.contains(key) && !keys.contains(key))
+            keys.append(key);
+    }
+    for (auto it = userInfo.cbegin(); it != userInfo.cend(); ++it) {
+        if (!keyOrder.contains(it.key()))
+            keys.append(it.key());
+    }
     QDBusArgument map;
     map.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
-    for (auto it = userInfo.cbegin(); it != userInfo.cend(); ++it) {
-        const std::optional<QVariant> wire = encodeValue(it.value());
+    for (const QString& key : keys) {
+        const std::optional<QVariant> wire = encodeValue(userInfo.value(key));
         if (!wire)
             continue;
         map.beginMapEntry();
-        map << it.key() << QDBusVariant(*wire);
+        map << key << QDBusVariant(*wire);
         map.endMapEntry();
     }
     map.endMap();
     return QVariant::fromValue(map);
 }
 
-QVariantMap DistributedNotificationCenter::decodeUserInfo(const QVariant& wire)
+QVariantMap DistributedNotificationCenter::decodeUserInfo(const QVariant& wire,
+                                                          QMap<QString, QString>* unreadableKeys)
 {
     if (wire.typeId() == qMetaTypeId<QDBusArgument>()) {
         const QDBusArgument argument = wire.value<QDBusArgument>();
         if (argument.currentSignature() != kUserInfoSignature)
             return QVariantMap();
-        return decodeMap(argument);
+        return decodeMap(argument, unreadableKeys);
     }
     return QVariantMap();
 }

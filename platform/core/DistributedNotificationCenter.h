@@ -17,8 +17,11 @@ struct DistributedNotification
     QString name;
     QString object;
     // Property-list values only: QString, QByteArray, Date, qlonglong, double, bool, QVariantList and
-    // QVariantMap of these. Keys whose value arrived in any other form are absent.
+    // QVariantMap of these. Keys whose value arrived in any other form are absent from it...
     QVariantMap userInfo;
+    // ...and listed here with the D-Bus signature they arrived with, so a receiver can tell a value
+    // of the wrong type from one that was never sent.
+    QMap<QString, QString> unreadableKeys;
     // Unique bus name (":1.42") of the connection that sent the notification.
     QString sender;
 };
@@ -62,16 +65,17 @@ public:
     // Broadcasts a notification to every observer on the bus. False when it could not be sent.
     bool postNotificationName(const QString& name, const QString& object, const QVariantMap& userInfo);
     // Sends a notification to one connection only (a unique or well-known bus name), so no other
-    // process on the bus sees it. False when destination is empty or it could not be sent.
+    // process on the bus sees it. False when destination is empty or it could not be sent. The keys
+    // named in keyOrder go on the wire first, in that order; the others follow, sorted.
     bool postNotificationName(const QString& name, const QString& object, const QVariantMap& userInfo,
-                              const QString& destination);
+                              const QString& destination, const QStringList& keyOrder = {});
 
     // Unique name of the connection that owns busName now; empty when nobody owns it.
     QString ownerOfName(const QString& busName) const;
 
     // The wire form of userInfo and back; exposed for the tools and tests that speak the protocol.
-    static QVariant encodeUserInfo(const QVariantMap& userInfo);
-    static QVariantMap decodeUserInfo(const QVariant& wire);
+    static QVariant encodeUserInfo(const QVariantMap& userInfo, const QStringList& keyOrder = {});
+    static QVariantMap decodeUserInfo(const QVariant& wire, QMap<QString, QString>* unreadableKeys = nullptr);
 
 private:
     class Subscription;
@@ -83,7 +87,8 @@ private:
         Subscription* subscription;
     };
 
-    bool send(QDBusMessage& message, const QString& name, const QString& object, const QVariantMap& userInfo);
+    bool send(QDBusMessage& message, const QString& name, const QString& object, const QVariantMap& userInfo,
+              const QStringList& keyOrder = {});
     void disconnectEntry(const Entry& entry);
 
     QDBusConnection m_connection;

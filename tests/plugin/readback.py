@@ -10,6 +10,8 @@ KEYWORDS = [
     "SeriesDescription", "StudyDate", "StudyTime", "SeriesDate", "SeriesTime", "Rows", "Columns",
     "SamplesPerPixel", "PhotometricInterpretation", "PixelRepresentation", "HighBit",
     "BitsAllocated", "BitsStored", "PlanarConfiguration", "SpecificCharacterSet",
+    "StudyInstanceUID", "SeriesInstanceUID", "AccessionNumber", "StudyID", "ImageType",
+    "BurnedInAnnotation", "Laterality",
 ]
 
 ds = pydicom.dcmread(sys.argv[1])
@@ -17,7 +19,10 @@ out = {"TransferSyntaxUID": str(ds.file_meta.TransferSyntaxUID)}
 for keyword in KEYWORDS:
     if keyword in ds:
         value = ds.data_element(keyword).value
-        out[keyword] = value if isinstance(value, int) else str(value)
+        if isinstance(value, pydicom.multival.MultiValue):
+            out[keyword] = "\\".join(str(v) for v in value)
+        else:
+            out[keyword] = value if isinstance(value, int) else str(value)
 out["PixelDataLength"] = len(ds.PixelData)
 # pixel_array puts the samples of a pixel together whatever PlanarConfiguration says.
 out["Pixels"] = ds.pixel_array.tobytes().hex()

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QtEndian>
 #include <memory>
 
@@ -42,6 +43,49 @@ QImage greyImage(int w, int h)
     return image;
 }
 
+// A PNG of grey-and-alpha pixels (colour type 4), which Qt writes only as colour: built by hand.
+QByteArray greyAlphaPng(int w, int h, const QByteArray& greyAlphaRows)
+{
+    auto crc = [](const QByteArray& bytes) {
+        quint32 c = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            c ^= quint8(byte);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), out.data());
+        const QByteArray body = QByteArray(type) + data;
+        QByteArray sum(4, '\0');
+        qToBigEndian<quint32>(crc(body), sum.data());
+        return out + body + sum;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(w), header.data());
+    qToBigEndian<quint32>(quint32(h), header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 4; // grey with alpha
+    QByteArray raw;
+    for (int y = 0; y < h; ++y)
+        raw += '\0' + greyAlphaRows.mid(qsizetype(y) * w * 2, qsizetype(w) * 2);
+    const QByteArray zlib = qCompress(raw).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) +
+           chunk("IEND", QByteArray());
+}
+
+// A JPEG large enough that its first half ends inside the compressed scan, not in its header.
+QByteArray noisyJpeg()
+{
+    QImage image(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * y) % 256, (x ^ y) & 255, (7 * x + 3 * y) % 256));
+    return encode(image, "jpeg");
+}
+
 DistributedNotification answer(const QVariantMap& userInfo)
 {
     DistributedNotification n;
@@ -72,6 +116,11 @@ private slots:
     void detailsOfTheAnswer();
     void malformedAnswerWritesNothing_data();
     void malformedAnswerWritesNothing();
+    void photoIsTurnedAsItsOrientationSays();
+    void textsAreFittedAndTheChangesLogged_data();
+    void textsAreFittedAndTheChangesLogged();
+    void answerIsFiledWithItsStudy_data();
+    void answerIsFiledWithItsStudy();
     void answersNeverReplaceWaitingFiles();
     void failedWriteIsLogged();
     void fullDiskIsLoggedAndLeavesNothing();
@@ -164,6 +213,18 @@ void TestLW_Link::conversion_data()
     QTest::newRow("grey with alpha, alpha dropped")
         << encode(greyAlpha, "png") << QByteArray() << QList<int>() << false << false << 1 << "MONOCHROME2"
         << -1 << meshedSamples(grey, true);
+    {
+        // Decoders hand grey-and-alpha files over as colour; the samples say they are grey.
+        QByteArray greyAlpha;
+        QByteArray pixels;
+        for (int i = 0; i < 15; ++i) {
+            greyAlpha.append(char(17 * i)).append(char(255 - 10 * i));
+            pixels.append(char(17 * i));
+        }
+        QTest::newRow("grey and alpha file, alpha dropped")
+            << greyAlphaPng(5, 3, greyAlpha) << QByteArray() << QList<int>() << false << false << 1
+            << "MONOCHROME2" << -1 << pixels;
+    }
     const QByteArray jpeg = encode(colourImage(16, 8), "jpeg");
     QTest::newRow("jpeg") << jpeg << QByteArray() << QList<int>() << false << false << 3 << "RGB" << 0
                           << meshedSamples(QImage::fromData(jpeg, "jpeg"), false);
@@ -290,24 +351,185 @@ void TestLW_Link::malformedAnswerWritesNothing_data()
 {
     QTest::addColumn<QVariantMap>("userInfo");
     const QByteArray png = encode(colourImage(4, 2), "png");
-    QTest::newRow("no image") << QVariantMap{{"Name", "Doe^Jane"}};
-    QTest::newRow("image as text") << QVariantMap{{"JPEG", QString::fromLatin1(png.toBase64())}};
-    QTest::newRow("not an image") << QVariantMap{{"JPEG", QByteArray("GIF89a, or so it says")}};
-    QTest::newRow("cut-off image") << QVariantMap{{"JPEG", png.left(40)}};
-    QTest::newRow("zero-sized image") << QVariantMap{{"JPEG", bmpHeader(0, 7)}};
-    QTest::newRow("absurd size") << QVariantMap{{"JPEG", bmpHeader(60000, 60000)}};
-    QTest::newRow("name as integer") << QVariantMap{{"JPEG", png}, {"Name", qlonglong(7)}};
-    QTest::newRow("birth date as text") << QVariantMap{{"JPEG", png}, {"DateOfBirth", "2010-01-01"}};
-    QTest::newRow("description as data") << QVariantMap{{"JPEG", png}, {"StudyDescription", QByteArray("x")}};
+    QTest::addColumn<QVariantMap>("unreadable"); // key -> D-Bus signature, as the bus delivers it
+    QTest::addColumn<QString>("reason");
+    const QByteArray jpeg = noisyJpeg();
+    QTest::newRow("no image") << QVariantMap{{"Name", "Doe^Jane"}} << QVariantMap() << "no JPEG entry";
+    QTest::newRow("image as text") << QVariantMap{{"JPEG", QString::fromLatin1(png.toBase64())}}
+                                   << QVariantMap() << "JPEG is not data";
+    QTest::newRow("image of a type the bus has no value for")
+        << QVariantMap() << QVariantMap{{"JPEG", "ai"}} << "JPEG is not data (D-Bus type ai)";
+    QTest::newRow("not an image") << QVariantMap{{"JPEG", QByteArray("GIF89a, or so it says")}}
+                                  << QVariantMap() << "not an image";
+    QTest::newRow("cut-off header") << QVariantMap{{"JPEG", png.left(40)}} << QVariantMap() << "not an image";
+    QTest::newRow("first half of a JPEG")
+        << QVariantMap{{"JPEG", jpeg.left(jpeg.size() / 2)}} << QVariantMap() << "damaged";
+    QTest::newRow("zero-sized image")
+        << QVariantMap{{"JPEG", bmpHeader(0, 7)}} << QVariantMap() << "not an image";
+    QTest::newRow("absurd size") << QVariantMap{{"JPEG", bmpHeader(60000, 60000)}} << QVariantMap()
+                                 << "not an image";
+    QTest::newRow("name as integer") << QVariantMap{{"JPEG", png}, {"Name", qlonglong(7)}} << QVariantMap()
+                                     << "Name is not a text";
+    QTest::newRow("name as a 32-bit integer on the bus")
+        << QVariantMap{{"JPEG", png}} << QVariantMap{{"Name", "i"}} << "Name is not a text (D-Bus type i)";
+    QTest::newRow("identifier as integer") << QVariantMap{{"JPEG", png}} << QVariantMap{{"Identifier", "i"}}
+                                           << "Identifier is not a text (D-Bus type i)";
+    QTest::newRow("birth date as text") << QVariantMap{{"JPEG", png}, {"DateOfBirth", "2010-01-01"}}
+                                        << QVariantMap() << "DateOfBirth is not a date";
+    QTest::newRow("birth date in seconds as an integer")
+        << QVariantMap{{"JPEG", png}} << QVariantMap{{"DateOfBirth", "(x)"}}
+        << "DateOfBirth is not a date (D-Bus type (x))";
 }
 
 void TestLW_Link::malformedAnswerWritesNothing()
 {
     QFETCH(QVariantMap, userInfo);
+    QFETCH(QVariantMap, unreadable);
+    QFETCH(QString, reason);
     Environment environment(kConversionMoment);
-    m_link.doLinkFromLW(answer(userInfo));
+    DistributedNotification notification = answer(userInfo);
+    for (auto it = unreadable.cbegin(); it != unreadable.cend(); ++it)
+        notification.unreadableKeys.insert(it.key(), it.value().toString());
+    m_link.doLinkFromLW(notification);
     QCOMPARE(incomingEntries(), QStringList());
-    QCOMPARE(environment.log, QStringList());
+    // One line, and it says why.
+    QCOMPARE(environment.log.size(), 1);
+    QVERIFY2(environment.log.constFirst().startsWith(QLatin1String("answer dropped: ")),
+             qPrintable(environment.log.constFirst()));
+    QVERIFY2(environment.log.constFirst().contains(reason), qPrintable(environment.log.constFirst()));
+}
+
+void TestLW_Link::photoIsTurnedAsItsOrientationSays()
+{
+    // Orientation 6: the camera was held turned; the picture is to be shown turned a quarter clockwise.
+    // An EXIF segment with that one tag goes right after the JPEG's start marker.
+    const QByteArray stored = encode(colourImage(16, 8), "jpeg");
+    const QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char(0)).append(char(exif.size() + 2)).append(exif);
+    const QByteArray photo = stored.left(2) + segment + stored.mid(2);
+    Environment environment(kConversionMoment);
+    m_link.doLinkFromLW(answer({{QStringLiteral("JPEG"), photo}}));
+    const QJsonObject file = readBack(QDir(incoming()).filePath(QStringLiteral("JTD100001.dcm")));
+    QVERIFY2(!file.isEmpty(), "pydicom cannot read the file");
+    QCOMPARE(file.value(QStringLiteral("Rows")).toInt(), 16);
+    QCOMPARE(file.value(QStringLiteral("Columns")).toInt(), 8);
+    const QImage asStored = QImage::fromData(stored, "jpeg");
+    QCOMPARE(asStored.size(), QSize(16, 8));
+    const QImage upright = asStored.transformed(QTransform().rotate(90));
+    QCOMPARE(file.value(QStringLiteral("Pixels")).toString(),
+             QString::fromLatin1(meshedSamples(upright, false).toHex()));
+}
+
+void TestLW_Link::textsAreFittedAndTheChangesLogged_data()
+{
+    QTest::addColumn<QVariantMap>("details");
+    QTest::addColumn<QVariantMap>("expected"); // pydicom keyword -> value; null: absent
+    QTest::addColumn<QStringList>("changed");  // keys named in the log line of changes
+
+    const QString x64(64, QLatin1Char('x'));
+    QTest::newRow("long name") << QVariantMap{{"Name", "Doe^" + QString(70, QLatin1Char('j'))}}
+                               << QVariantMap{{"PatientName", "Doe^" + QString(60, QLatin1Char('j'))}}
+                               << QStringList{"Name"};
+    QTest::newRow("backslash and line break in a name")
+        << QVariantMap{{"Name", "Doe\\Jane\nMarie"}} << QVariantMap{{"PatientName", "Doe Jane Marie"}}
+        << QStringList{"Name"};
+    // 64 characters of three bytes: 21 fit the 64 bytes.
+    QTest::newRow("64 CJK characters")
+        << QVariantMap{{"Name", QString(64, QChar(0x5C71))}}
+        << QVariantMap{{"PatientName", QString(21, QChar(0x5C71))}, {"SpecificCharacterSet", "ISO_IR 192"}}
+        << QStringList{"Name"};
+    QTest::newRow("long identifier and description")
+        << QVariantMap{{"Identifier", x64 + "-2"}, {"StudyDescription", x64 + x64}}
+        << QVariantMap{{"PatientID", x64}, {"StudyDescription", x64}, {"SeriesDescription", x64}}
+        << QStringList{"Identifier", "StudyDescription"};
+    QTest::newRow("description as data counts as absent")
+        << QVariantMap{{"Name", "Doe^Jane"}, {"StudyDescription", QByteArray("x")}}
+        << QVariantMap{{"PatientName", "Doe^Jane"},
+                       {"StudyDescription", QVariant()},
+                       {"SeriesDescription", QVariant()}}
+        << QStringList{"StudyDescription"};
+}
+
+void TestLW_Link::textsAreFittedAndTheChangesLogged()
+{
+    QFETCH(QVariantMap, details);
+    QFETCH(QVariantMap, expected);
+    QFETCH(QStringList, changed);
+    Environment environment(kConversionMoment);
+    QVariantMap userInfo = details;
+    userInfo.insert(QStringLiteral("JPEG"), encode(colourImage(4, 2), "png"));
+    m_link.doLinkFromLW(answer(userInfo));
+
+    const QString path = QDir(incoming()).filePath(QStringLiteral("JTD100001.dcm"));
+    const QJsonObject file = readBack(path);
+    QVERIFY2(!file.isEmpty(), "the image was not kept");
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (it.value().isNull())
+            QVERIFY2(!file.contains(it.key()), qPrintable(it.key()));
+        else
+            QCOMPARE(file.value(it.key()).toString(), it.value().toString());
+    }
+    QCOMPARE(dciodvfyErrors(path), QStringList());
+    QCOMPARE(environment.log.size(), 2);
+    const QString line = environment.log.at(1);
+    QVERIFY2(line.startsWith(QLatin1String("JTD100001.dcm stored with changes: ")), qPrintable(line));
+    for (const QString& key : changed)
+        QVERIFY2(line.contains(key + QLatin1Char(' ')) || line.contains(key + QLatin1Char(':')),
+                 qPrintable(line));
+}
+
+void TestLW_Link::answerIsFiledWithItsStudy_data()
+{
+    QTest::addColumn<QVariantMap>("details");
+    QTest::addColumn<bool>("filed");
+    const QString uid = QStringLiteral("1.2.826.0.1.3680043.8.498.12345");
+    QTest::newRow("study UID and accession number")
+        << QVariantMap{{"StudyInstanceUID", uid}, {"AccessionNumber", "A-77"}} << true;
+    QTest::newRow("study UID alone") << QVariantMap{{"StudyInstanceUID", uid}} << true;
+    QTest::newRow("no study") << QVariantMap{{"AccessionNumber", "A-77"}} << false;
+    QTest::newRow("not a UID") << QVariantMap{{"StudyInstanceUID", "1.2.03.x"}, {"AccessionNumber", "A-77"}}
+                               << false;
+    QTest::newRow("UID as data") << QVariantMap{{"StudyInstanceUID", uid.toLatin1()}} << false;
+}
+
+void TestLW_Link::answerIsFiledWithItsStudy()
+{
+    QFETCH(QVariantMap, details);
+    QFETCH(bool, filed);
+    Environment environment(kConversionMoment);
+    auto convert = [&] {
+        QVariantMap userInfo = details;
+        userInfo.insert(QStringLiteral("Name"), QStringLiteral("Doe^Jane"));
+        userInfo.insert(QStringLiteral("JPEG"), encode(colourImage(4, 2), "png"));
+        return m_link.writeSecondaryCapture(
+            BitmapImageRep::imageRepWithData(userInfo.value("JPEG").toByteArray()), userInfo);
+    };
+    const QString first = convert();
+    const QString second = convert();
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    const QJsonObject a = readBack(first);
+    const QJsonObject b = readBack(second);
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    const QString studyUID = details.value(QStringLiteral("StudyInstanceUID")).toString();
+    if (filed) {
+        QCOMPARE(a.value("StudyInstanceUID").toString(), studyUID);
+        QCOMPARE(b.value("StudyInstanceUID").toString(), studyUID);
+        QCOMPARE(a.value("AccessionNumber").toString(), details.value("AccessionNumber").toString());
+        QCOMPARE(a.value("ImageType").toString(), QStringLiteral("DERIVED\\SECONDARY"));
+        QCOMPARE(a.value("BurnedInAnnotation").toString(), QStringLiteral("YES"));
+    } else {
+        // A study of its own for each, as without the keys.
+        QVERIFY(a.value("StudyInstanceUID").toString() != studyUID);
+        QVERIFY(a.value("StudyInstanceUID") != b.value("StudyInstanceUID"));
+        QCOMPARE(a.value("AccessionNumber").toString(), QString());
+        QVERIFY(!a.contains("ImageType"));
+        QVERIFY(!a.contains("BurnedInAnnotation"));
+    }
+    // A series of its own per answer, always.
+    QVERIFY(a.value("SeriesInstanceUID").toString().startsWith(QLatin1String("2.25.")));
+    QVERIFY(a.value("SeriesInstanceUID") != b.value("SeriesInstanceUID"));
+    QCOMPARE(dciodvfyErrors(first), QStringList());
 }
 
 void TestLW_Link::answersNeverReplaceWaitingFiles()
@@ -340,7 +562,7 @@ void TestLW_Link::failedWriteIsLogged()
     QVERIFY(!QDir(incoming()).exists());
     QCOMPARE(environment.log.size(), 2);
     QVERIFY(environment.log.at(0).startsWith(QLatin1String("rep: ")));
-    QVERIFY2(environment.log.at(1).startsWith(QLatin1String("image not stored in ")),
+    QVERIFY2(environment.log.at(1).startsWith(QLatin1String("answer dropped: not stored in ")),
              qPrintable(environment.log.at(1)));
 }
 

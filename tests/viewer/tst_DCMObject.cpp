@@ -116,6 +116,8 @@ private slots:
     void convertsValues();
     void refusesValues_data();
     void refusesValues();
+    void fitsTextsToTheirAttribute_data();
+    void fitsTextsToTheirAttribute();
     void writesValidFiles_data();
     void writesValidFiles();
     void writeFailsForMissingFolder_data();
@@ -261,8 +263,8 @@ void TestDCMObject::convertsValues_data()
                                  << QStringList{"Doe^Jane"};
     QTest::newRow("64 characters") << "PatientID" << QVariantList{QString(64, QLatin1Char('x'))}
                                    << QStringList{QString(64, QLatin1Char('x'))};
-    QTest::newRow("64 characters, not bytes")
-        << "PatientID" << QVariantList{QString(64, QChar(0x00E9))} << QStringList{QString(64, QChar(0x00E9))};
+    QTest::newRow("64 bytes of UTF-8")
+        << "PatientID" << QVariantList{QString(32, QChar(0x00E9))} << QStringList{QString(32, QChar(0x00E9))};
 }
 
 void TestDCMObject::convertsValues()
@@ -294,7 +296,10 @@ void TestDCMObject::refusesValues_data()
         << "PhotometricInterpretation" << QVariantList{QStringLiteral("RGB\u00C9")};
     QTest::newRow("lower-case code string") << "Modality" << QVariantList{QStringLiteral("ot")};
     QTest::newRow("long identifier") << "PatientID" << QVariantList{QString(65, QLatin1Char('x'))};
-    QTest::newRow("long non-ASCII identifier") << "PatientID" << QVariantList{QString(65, QChar(0x00E9))};
+    QTest::newRow("long non-ASCII identifier") << "PatientID" << QVariantList{QString(33, QChar(0x00E9))};
+    // Validators count bytes: 64 characters of three bytes each are 192.
+    QTest::newRow("64 CJK characters in a name")
+        << "PatientsName" << QVariantList{QString(64, QChar(0x5C71))};
     QTest::newRow("impossible date") << "StudyDate" << QVariantList{QStringLiteral("20011301")};
     QTest::newRow("time for a date") << "StudyDate"
                                      << QVariantList{
@@ -308,6 +313,57 @@ void TestDCMObject::refusesValues_data()
     QTest::newRow("bad UID") << "SOPInstanceUID" << QVariantList{QStringLiteral("2.25.01x")};
     QTest::newRow("other character set")
         << "SpecificCharacterSet" << QVariantList{QStringLiteral("ISO_IR 100")};
+}
+
+void TestDCMObject::fitsTextsToTheirAttribute_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fitted");
+    QTest::addColumn<bool>("changed");
+    const QString x64(64, QLatin1Char('x'));
+    QTest::newRow("fits already") << "PatientsName"
+                                  << "Doe^Jane"
+                                  << "Doe^Jane" << false;
+    QTest::newRow("64 ASCII bytes") << "PatientID" << x64 << x64 << false;
+    QTest::newRow("long identifier") << "PatientID" << x64 + "yz" << x64 << true;
+    QTest::newRow("long description") << "StudyDescription" << x64 + x64 << x64 << true;
+    QTest::newRow("backslash and line break in a name") << "PatientsName"
+                                                        << "Doe\\Jane\nM"
+                                                        << "Doe Jane M" << true;
+    QTest::newRow("tab in an identifier") << "PatientID"
+                                          << "P\t42"
+                                          << "P 42" << true;
+    // 64 three-byte characters: 21 fit in 64 bytes, none is split.
+    QTest::newRow("CJK name") << "PatientsName" << QString(64, QChar(0x5C71)) << QString(21, QChar(0x5C71))
+                              << true;
+    // Two-byte characters from an odd offset: the cut falls before the character that would straddle it.
+    QTest::newRow("cut on a character boundary")
+        << "PatientID"
+        << "x" + QString(40, QChar(0x00E9)) << "x" + QString(31, QChar(0x00E9)) << true;
+    // A letter and its combining accent stay together.
+    QTest::newRow("combining accent kept with its letter")
+        << "PatientID" << QString(62, QLatin1Char('x')) + "e\u0301" << QString(62, QLatin1Char('x')) << true;
+    QTest::newRow("each name group on its own") << "PatientsName" << x64 + "z=" + QString(30, QChar(0x5C71))
+                                                << x64 + "=" + QString(21, QChar(0x5C71)) << true;
+    QTest::newRow("short string limit") << "AccessionNumber"
+                                        << "1234567890ABCDEFG"
+                                        << "1234567890ABCDEF" << true;
+}
+
+void TestDCMObject::fitsTextsToTheirAttribute()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, fitted);
+    QFETCH(bool, changed);
+    QString changes;
+    QCOMPARE(DCMObject::textFittedForAttribute(text, name, &changes), fitted);
+    QCOMPARE(!changes.isEmpty(), changed);
+    // What comes out is what the attribute takes.
+    auto object = DCMObject::secondaryCaptureObjectWithBitDepth(8, 1, 1);
+    QVERIFY2(object->setAttributeValues({fitted}, name), qPrintable(object->errorString()));
+    QCOMPARE(object->attributeValueWithName(name).toString(), fitted);
 }
 
 void TestDCMObject::refusesValues()
