@@ -1,6 +1,7 @@
 // A stand-in for the linked application, for the link tests. It owns its identifier on the session
 // bus, answers org.freedesktop.Application.Activate, prints every hand-off it receives and, when asked,
-// answers it with an image file. Output (stdout, one line each, flushed):
+// answers it with an image file, echoing the hand-off's patient and study keys. Output (stdout, one line
+// each, flushed):
 //   ready <unique bus name>
 //   activated
 //   handoff <JSON: key -> {"type": text|date|data|integer|real|boolean|other, "value": ...}>
@@ -134,7 +135,8 @@ int main(int argc, char** argv)
             if (image.isEmpty())
                 return;
             QVariantMap answer{{QStringLiteral("JPEG"), image}};
-            for (const char* key : {"Name", "Identifier", "DateOfBirth"}) {
+            for (const char* key :
+                 {"Name", "Identifier", "DateOfBirth", "StudyInstanceUID", "AccessionNumber"}) {
                 if (handOff.userInfo.contains(QLatin1String(key)))
                     answer.insert(QLatin1String(key), handOff.userInfo.value(QLatin1String(key)));
             }

@@ -6,7 +6,9 @@
 #include "viewer/ViewerImage.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -44,10 +46,11 @@ public:
 };
 
 std::shared_ptr<ViewerImage> study(const QString& name, const QString& id, const QVariant& birth,
-                                   const QVariant& date)
+                                   const QVariant& date, const QHash<QString, QVariant>& more = {})
 {
     QHash<QString, QVariant> values{{QStringLiteral("series.study.name"), name},
                                     {QStringLiteral("series.study.patientID"), id}};
+    values.insert(more);
     if (birth.isValid())
         values.insert(QStringLiteral("series.study.dateOfBirth"), birth);
     if (date.isValid())
@@ -59,6 +62,33 @@ QJsonObject handOffOf(const QString& line)
 {
     return QJsonDocument::fromJson(line.mid(QStringLiteral("handoff ").size()).toUtf8()).object();
 }
+
+// The keys of each notification's user info in the order they came off the wire.
+class WireKeys : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QStringList> keys;
+public slots:
+    void receive(const QDBusMessage& message)
+    {
+        if (message.arguments().size() != 3)
+            return;
+        const QDBusArgument map = message.arguments().at(2).value<QDBusArgument>();
+        QStringList order;
+        map.beginMap();
+        while (!map.atEnd()) {
+            QString key;
+            QDBusVariant value;
+            map.beginMapEntry();
+            map >> key >> value;
+            map.endMapEntry();
+            order.append(key);
+        }
+        map.endMap();
+        keys.append(order);
+    }
+};
 
 } // namespace
 
@@ -72,6 +102,7 @@ private slots:
     void handOffWaitsAndLaunches();
     void handOffCarriesTheStudyShown_data();
     void handOffCarriesTheStudyShown();
+    void handOffKeysGoInTheProtocolsOrder();
     void noImageShownSendsNothing();
     void onlyTheOwnersAnswersAreConverted();
     void answerRunsLaterOnTheMainThread();
@@ -176,29 +207,40 @@ void TestCorvelLink::handOffCarriesTheStudyShown_data()
 {
     QTest::addColumn<QVariant>("birth");
     QTest::addColumn<bool>("fromWorkerThread");
+    QTest::addColumn<bool>("studyKeys"); // the study has a UID and an accession number
     QTest::addColumn<QStringList>("keys");
-    const QStringList all{"DateOfBirth", "DateOfStudy", "Identifier", "Name"};
-    QTest::newRow("whole study") << QVariant::fromValue(kBirth) << false << all;
+    const QStringList all{"AccessionNumber", "DateOfBirth", "DateOfStudy",
+                          "Identifier",      "Name",        "StudyInstanceUID"};
+    QTest::newRow("whole study") << QVariant::fromValue(kBirth) << false << true << all;
     QTest::newRow("study without a birth date")
-        << QVariant() << false << QStringList{"DateOfStudy", "Identifier", "Name"};
+        << QVariant() << false << true
+        << QStringList{"AccessionNumber", "DateOfStudy", "Identifier", "Name", "StudyInstanceUID"};
+    QTest::newRow("study without UID or accession number")
+        << QVariant::fromValue(kBirth) << false << false
+        << QStringList{"DateOfBirth", "DateOfStudy", "Identifier", "Name"};
     // The host may call the filter on a thread of its own.
-    QTest::newRow("run on a worker thread") << QVariant::fromValue(kBirth) << true << all;
+    QTest::newRow("run on a worker thread") << QVariant::fromValue(kBirth) << true << true << all;
 }
 
 void TestCorvelLink::handOffCarriesTheStudyShown()
 {
     QFETCH(QVariant, birth);
     QFETCH(bool, fromWorkerThread);
+    QFETCH(bool, studyKeys);
     QFETCH(QStringList, keys);
+    QHash<QString, QVariant> more;
+    if (studyKeys)
+        more = {{QStringLiteral("series.study.studyInstanceUID"), QStringLiteral("1.2.3.4")},
+                {QStringLiteral("series.study.accessionNumber"), QStringLiteral("A-77")}};
 
     Environment environment(kStart);
     StandInProcess standIn(QStringLiteral("org.example.Linked"));
     QVERIFY(standIn.waitReady());
     // The second image is the one shown; the first is another patient's.
-    ViewerController viewer(
-        {study(QStringLiteral("Other^Patient"), QStringLiteral("P0"), QVariant::fromValue(Date(0.0)),
-               QVariant::fromValue(Date(1.0))),
-         study(QStringLiteral("Müller^Zoë"), QStringLiteral("P-0042"), birth, QVariant::fromValue(kStudy))});
+    ViewerController viewer({study(QStringLiteral("Other^Patient"), QStringLiteral("P0"),
+                                   QVariant::fromValue(Date(0.0)), QVariant::fromValue(Date(1.0))),
+                             study(QStringLiteral("Müller^Zoë"), QStringLiteral("P-0042"), birth,
+                                   QVariant::fromValue(kStudy), more)});
     viewer.imageView()->setCurImage(1);
     RecordingLink plugin;
     plugin.setSetting(CorvelLink::kIdentifierSetting, QStringLiteral("org.example.Linked"));
@@ -227,6 +269,42 @@ void TestCorvelLink::handOffCarriesTheStudyShown()
         QCOMPARE(handOff.value("DateOfBirth").toObject().value("value").toDouble(),
                  kBirth.timeIntervalSince1970());
     }
+    if (studyKeys) {
+        QCOMPARE(handOff.value("StudyInstanceUID").toObject().value("value").toString(),
+                 QStringLiteral("1.2.3.4"));
+        QCOMPARE(handOff.value("AccessionNumber").toObject().value("value").toString(),
+                 QStringLiteral("A-77"));
+    }
+}
+
+void TestCorvelLink::handOffKeysGoInTheProtocolsOrder()
+{
+    // This process plays the linked application on a connection of its own and reads the keys in the
+    // order they came off the wire.
+    QDBusConnection linked =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("ordered"));
+    QVERIFY(linked.registerService(QStringLiteral("org.example.Ordered")));
+    WireKeys wire;
+    QVERIFY(linked.connect(QString(), QString::fromLatin1(DistributedNotificationCenter::kObjectPath),
+                           QString::fromLatin1(DistributedNotificationCenter::kInterface),
+                           QString::fromLatin1(DistributedNotificationCenter::kMember), &wire,
+                           SLOT(receive(QDBusMessage))));
+
+    Environment environment(kStart);
+    ViewerController viewer(
+        {study(QStringLiteral("Doe^Jane"), QStringLiteral("P1"), QVariant::fromValue(kBirth),
+               QVariant::fromValue(kStudy),
+               {{QStringLiteral("series.study.studyInstanceUID"), QStringLiteral("1.2.3.4")},
+                {QStringLiteral("series.study.accessionNumber"), QStringLiteral("A-77")}})});
+    RecordingLink plugin;
+    plugin.setSetting(CorvelLink::kIdentifierSetting, QStringLiteral("org.example.Ordered"));
+    plugin.setViewerController(&viewer);
+    QCOMPARE(plugin.filterImage(QString()), std::int64_t(0));
+    QTRY_COMPARE(wire.keys.size(), 1);
+    QCOMPARE(wire.keys.constFirst(), (QStringList{"Name", "Identifier", "DateOfBirth", "DateOfStudy",
+                                                  "StudyInstanceUID", "AccessionNumber"}));
+    linked.unregisterService(QStringLiteral("org.example.Ordered"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("ordered"));
 }
 
 void TestCorvelLink::noImageShownSendsNothing()
@@ -278,6 +356,10 @@ void TestCorvelLink::onlyTheOwnersAnswersAreConverted()
     QCOMPARE(call.notification.userInfo.value(QStringLiteral("JPEG")).toByteArray(), QByteArray("bytes"));
     QCOMPARE(call.notification.sender, DistributedNotificationCenter::defaultCenter()->ownerOfName(
                                            QStringLiteral("org.example.Linked")));
+    // The forgery left one line saying who sent it.
+    QCOMPARE(environment.log.size(), 1);
+    QVERIFY2(environment.log.constFirst().startsWith(QLatin1String("answer dropped: sent by :")),
+             qPrintable(environment.log.constFirst()));
 }
 
 void TestCorvelLink::answerRunsLaterOnTheMainThread()

@@ -29,6 +29,8 @@ bool writeStudy(const QString& path)
                                          QStringLiteral("PatientsBirthDate")) &&
               object->setAttributeValues({QStringLiteral("20231114")}, QStringLiteral("StudyDate")) &&
               object->setAttributeValues({QStringLiteral("093000")}, QStringLiteral("StudyTime")) &&
+              object->setAttributeValues({QStringLiteral("ACC-1")}, QStringLiteral("AccessionNumber")) &&
+              object->setAttributeValues({QStringLiteral("S-12")}, QStringLiteral("StudyID")) &&
               object->setAttributeValues({2}, QStringLiteral("Rows")) &&
               object->setAttributeValues({2}, QStringLiteral("Columns"));
     auto pixels = std::make_shared<DCMPixelDataAttribute>(
@@ -122,6 +124,15 @@ void TestLinkEndToEnd::handOffAnswerAndImport()
     QCOMPARE(file.value("PatientBirthDate").toString(),
              DCMCalendarDate::dicomDateWithDate(kBirth).dateString());
     QCOMPARE(file.value("StudyDescription").toString(), QStringLiteral("Chest PA"));
+    // Filed with the study it came from, as a series of its own.
+    const auto source = DCMObject::objectWithContentsOfFile(studyPath);
+    QVERIFY(source);
+    QCOMPARE(file.value("StudyInstanceUID").toString(),
+             source->attributeValueWithName(QStringLiteral("StudyInstanceUID")).toString());
+    QVERIFY(file.value("SeriesInstanceUID").toString() !=
+            source->attributeValueWithName(QStringLiteral("SeriesInstanceUID")).toString());
+    QCOMPARE(file.value("AccessionNumber").toString(), QStringLiteral("ACC-1"));
+    QCOMPARE(file.value("StudyID").toString(), QStringLiteral("S-12"));
     QCOMPARE(file.value("Rows").toInt(), 48);
     QCOMPARE(file.value("Columns").toInt(), 64);
     QCOMPARE(file.value("Pixels").toString(),

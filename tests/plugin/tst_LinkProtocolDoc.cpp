@@ -14,6 +14,10 @@
 
 using namespace linktest;
 
+namespace {
+const QString kStudyUID = QStringLiteral("1.2.826.0.1.3680043.8.498.777");
+}
+
 class TestLinkProtocolDoc : public QObject
 {
     Q_OBJECT
@@ -139,9 +143,12 @@ void TestLinkProtocolDoc::exampleLinkedApplicationCompletesTheLink()
     QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 20000);
     QCOMPARE(app.readLine().trimmed(), QByteArray("ready"));
 
-    ViewerController viewer(
-        {ViewerImage::imageWithValues({{QStringLiteral("series.study.name"), QStringLiteral("Roe^Richard")},
-                                       {QStringLiteral("series.study.patientID"), QStringLiteral("P-7")}})});
+    ViewerController viewer({ViewerImage::imageWithValues(
+        {{QStringLiteral("series.study.name"), QStringLiteral("Roe^Richard")},
+         {QStringLiteral("series.study.patientID"), QStringLiteral("P-7")},
+         {QStringLiteral("series.study.studyInstanceUID"), kStudyUID},
+         {QStringLiteral("series.study.accessionNumber"), QStringLiteral("A-9")},
+         {QStringLiteral("series.study.id"), QStringLiteral("S7")}})});
     CorvelLink plugin;
     plugin.setSetting(CorvelLink::kIdentifierSetting, QStringLiteral("org.example.Linked"));
     plugin.initPlugin();
@@ -162,6 +169,13 @@ void TestLinkProtocolDoc::exampleLinkedApplicationCompletesTheLink()
     const QJsonObject file = readBack(m_documents.filePath(QStringLiteral("INCOMING.noindex/JTD100002.dcm")));
     QCOMPARE(file.value("PatientName").toString(), QStringLiteral("Roe^Richard"));
     QCOMPARE(file.value("StudyDescription").toString(), QStringLiteral("Chest PA"));
+    // The example echoes the study's keys, so the chart is filed with the study it came from.
+    QCOMPARE(file.value("StudyInstanceUID").toString(), kStudyUID);
+    QCOMPARE(file.value("AccessionNumber").toString(), QStringLiteral("A-9"));
+    QCOMPARE(file.value("StudyID").toString(), QStringLiteral("S7"));
+    QCOMPARE(file.value("ImageType").toString(), QStringLiteral("DERIVED\\SECONDARY"));
+    QCOMPARE(dciodvfyErrors(m_documents.filePath(QStringLiteral("INCOMING.noindex/JTD100002.dcm"))),
+             QStringList());
     QCOMPARE(file.value("Pixels").toString(),
              QString::fromLatin1(meshedSamples(QImage::fromData(m_jpeg), false).toHex()));
 
