@@ -21,6 +21,7 @@ packages=(
   xvfb xauth x11-utils x11-apps imagemagick dbus libglib2.0-dev fonts-dejavu-core poppler-utils
   shared-mime-info desktop-file-utils hicolor-icon-theme appstream
   dpkg-dev file lintian man-db
+  orthanc
 )
 
 install_packages() {
@@ -34,8 +35,28 @@ install_packages() {
   echo "setup: installing ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  # The archive tests start Orthanc themselves, on free loopback ports with storage of their own; the
+  # package's own service (ports 4242 and 8042) is not wanted. While installing it, a policy that
+  # refuses service starts keeps its maintainer scripts from starting it (where no policy exists).
+  local policy=/usr/sbin/policy-rc.d own_policy=
+  if [[ " ${missing[*]} " == *" orthanc "* ]] && [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | "${sudo[@]}" tee "$policy" >/dev/null
+    "${sudo[@]}" chmod 755 "$policy"
+    own_policy=1
+  fi
   "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" ||
+    { [ -z "$own_policy" ] || "${sudo[@]}" rm -f "$policy"; return 1; }
+  [ -z "$own_policy" ] || "${sudo[@]}" rm -f "$policy"
+  if [[ " ${missing[*]} " == *" orthanc "* ]]; then
+    # Nor at the next boot; whichever init system there is (none in a container).
+    if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+      "${sudo[@]}" systemctl disable --now orthanc.service >/dev/null 2>&1 || true
+    else
+      "${sudo[@]}" invoke-rc.d orthanc stop >/dev/null 2>&1 || true
+      "${sudo[@]}" update-rc.d orthanc disable >/dev/null 2>&1 || true
+    fi
+  fi
 }
 
 build() {

@@ -1,5 +1,6 @@
 #include "viewer/ViewerHost.h"
 
+#include "viewer/ArchiveStore.h"
 #include "viewer/BrowserController.h"
 #include "viewer/IncomingImporter.h"
 #include "viewer/PluginLoader.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,7 +28,11 @@ constexpr int kBadUsage = 2;
 
 const char* const kUsage =
     "usage: viewer-host --documents DIR [--plugins DIR] [--set KEY=VALUE]... --run NAME [--image N]\n"
-    "                   [--exit-after-imports N] [--timeout SECONDS] FILE.dcm...\n";
+    "                   [--exit-after-imports N] [--timeout SECONDS]\n"
+    "                   [--store-to AET@HOST:PORT [--calling-aet AET]] FILE.dcm...\n";
+
+// The AE title viewer-host calls the archive with, unless --calling-aet names another.
+const char* const kDefaultCallingAETitle = "PELION-VIEWER";
 
 int usageError(const QString& message)
 {
@@ -63,13 +69,17 @@ int ViewerHost::run(const QStringList& arguments)
     const QCommandLineOption importsOption(QStringLiteral("exit-after-imports"), QString(),
                                            QStringLiteral("N"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"));
-    parser.addOptions(
-        {documentsOption, pluginsOption, setOption, runOption, imageOption, importsOption, timeoutOption});
+    const QCommandLineOption storeToOption(QStringLiteral("store-to"), QString(),
+                                           QStringLiteral("AET@HOST:PORT"));
+    const QCommandLineOption callingOption(QStringLiteral("calling-aet"), QString(), QStringLiteral("AET"));
+    parser.addOptions({documentsOption, pluginsOption, setOption, runOption, imageOption, importsOption,
+                       timeoutOption, storeToOption, callingOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
 
     for (const QCommandLineOption* single :
-         {&documentsOption, &pluginsOption, &runOption, &imageOption, &importsOption, &timeoutOption}) {
+         {&documentsOption, &pluginsOption, &runOption, &imageOption, &importsOption, &timeoutOption,
+          &storeToOption, &callingOption}) {
         if (parser.values(*single).size() > 1)
             return usageError(QStringLiteral("--%1 given more than once").arg(single->names().first()));
     }
@@ -120,6 +130,26 @@ int ViewerHost::run(const QStringList& arguments)
                                   .arg(parser.value(timeoutOption)));
     }
 
+    std::optional<ArchiveAddress> archive;
+    QString callingAETitle = QString::fromLatin1(kDefaultCallingAETitle);
+    if (parser.isSet(storeToOption)) {
+        QString error;
+        archive = ArchiveAddress::fromString(parser.value(storeToOption), &error);
+        if (!archive)
+            return usageError(QStringLiteral("--store-to: %1").arg(error));
+    }
+    if (parser.isSet(callingOption)) {
+        if (!archive)
+            return usageError(QStringLiteral("--calling-aet is for --store-to"));
+        QString error;
+        // The same rules as the archive's title.
+        const auto calling =
+            ArchiveAddress::fromString(parser.value(callingOption) + QStringLiteral("@h:1"), &error);
+        if (!calling)
+            return usageError(QStringLiteral("--calling-aet: %1").arg(error));
+        callingAETitle = calling->aeTitle;
+    }
+
     if (!QFileInfo(plugins).isDir())
         return failure(QStringLiteral("the plug-ins folder %1 does not exist").arg(plugins));
     BrowserController browser(documents);
@@ -163,16 +193,36 @@ int ViewerHost::run(const QStringList& arguments)
 
     IncomingImporter importer(browser.incomingDirectory(), browser.databaseDirectory(),
                               browser.documentsDirectory() + QStringLiteral("/NOT READABLE"));
+    // With an archive, an import counts once the archive has confirmed it.
+    std::unique_ptr<ArchiveStore> store;
+    int archived = 0;
+    if (archive) {
+        store = std::make_unique<ArchiveStore>(
+            *archive, callingAETitle, browser.documentsDirectory() + QStringLiteral("/OUTGOING.noindex"));
+        if (!store->start(&error))
+            return failure(error);
+    }
     bool filterDone = false;
     auto finishIfDone = [&] {
-        if (filterDone && importsWanted >= 0 && importer.importedCount() >= importsWanted)
+        const int done = store ? archived : importer.importedCount();
+        if (filterDone && importsWanted >= 0 && done >= importsWanted)
             QCoreApplication::exit(kSuccess);
     };
     QObject::connect(&importer, &IncomingImporter::imported, [&](const QString& path) {
         std::fprintf(stdout, "imported %s\n", qPrintable(QDir::toNativeSeparators(path)));
         std::fflush(stdout);
+        if (store)
+            store->enqueue(path);
         finishIfDone();
     });
+    if (store) {
+        QObject::connect(store.get(), &ArchiveStore::stored, [&](const QString& path, const QString&) {
+            ++archived;
+            std::fprintf(stdout, "archived %s\n", qPrintable(QDir::toNativeSeparators(path)));
+            std::fflush(stdout);
+            finishIfDone();
+        });
+    }
     QObject::connect(&importer, &IncomingImporter::rejected, [](const QString& path, const QString& reason) {
         std::fprintf(stderr, "viewer-host: not imported %s: %s\n", qPrintable(path), qPrintable(reason));
     });
@@ -199,8 +249,9 @@ int ViewerHost::run(const QStringList& arguments)
     if (timeoutSeconds > 0) {
         timeout.setSingleShot(true);
         QObject::connect(&timeout, &QTimer::timeout, [&] {
-            std::fprintf(stderr, "viewer-host: timed out after %g seconds with %d of %d imports\n",
-                         timeoutSeconds, importer.importedCount(), std::max(importsWanted, 0));
+            std::fprintf(stderr,
+                         "viewer-host: timed out after %g seconds with %d of %d imports (%d archived)\n",
+                         timeoutSeconds, importer.importedCount(), std::max(importsWanted, 0), archived);
             QCoreApplication::exit(kTimedOut);
         });
         timeout.start(static_cast<int>(timeoutSeconds * 1000));
@@ -226,5 +277,7 @@ int ViewerHost::run(const QStringList& arguments)
     const int status = QCoreApplication::exec();
     // The plug-in goes first (its destructor is its dealloc), while the application still runs.
     plugin.reset();
+    // Files not yet confirmed stay in the outgoing folder for the next run.
+    store.reset();
     return status;
 }
