@@ -253,6 +253,8 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, 
     }
     std::optional<QString> accessionNumber;
     std::optional<QString> studyID;
+    std::optional<QString> bodyPart;
+    std::optional<QString> laterality;
     if (studyUID) {
         accessionNumber = fitted(optionalText(userInfo, kAccessionNumberKey, &notes),
                                  QStringLiteral("AccessionNumber"), kAccessionNumberKey);
@@ -265,6 +267,13 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, 
                     const QVariant id = image->valueForKeyPath(QStringLiteral("series.study.id"));
                     if (id.typeId() == QMetaType::QString)
                         studyID = DCMObject::textFittedForAttribute(id.toString(), QStringLiteral("StudyID"));
+                    // What the chart is about is the radiograph's body part (and side, for a paired one).
+                    const QVariant part = image->valueForKeyPath(QStringLiteral("series.bodyPartExamined"));
+                    if (part.typeId() == QMetaType::QString)
+                        bodyPart = part.toString();
+                    const QVariant side = image->valueForKeyPath(QStringLiteral("series.laterality"));
+                    if (side.typeId() == QMetaType::QString)
+                        laterality = side.toString();
                     break;
                 }
             }
@@ -331,6 +340,14 @@ QString LW_Link::writeSecondaryCapture(std::unique_ptr<BitmapImageRep> decoded, 
             set(*accessionNumber, QStringLiteral("AccessionNumber"));
         if (studyID)
             set(*studyID, QStringLiteral("StudyID"));
+        if (bodyPart) {
+            // With the body part known, an empty Laterality would claim a paired one of unknown side.
+            set(*bodyPart, QStringLiteral("BodyPartExamined"));
+            if (laterality)
+                set(*laterality, QStringLiteral("Laterality"));
+            else
+                ok = dcmObject->removeAttributeWithName(QStringLiteral("Laterality")) && ok;
+        }
         ok = dcmObject->setAttributeValues({QStringLiteral("DERIVED"), QStringLiteral("SECONDARY")},
                                            QStringLiteral("ImageType")) &&
              ok;

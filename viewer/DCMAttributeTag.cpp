@@ -45,6 +45,7 @@ const std::pair<const char*, DcmTagKey> kDictionary[] = {
     {"InstanceNumber", DCM_InstanceNumber},
     {"PatientOrientation", DCM_PatientOrientation},
     {"Laterality", DCM_Laterality},
+    {"BodyPartExamined", DCM_BodyPartExamined},
     {"SamplesperPixel", DCM_SamplesPerPixel},
     {"PhotometricInterpretation", DCM_PhotometricInterpretation},
     {"PlanarConfiguration", DCM_PlanarConfiguration},

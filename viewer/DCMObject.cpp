@@ -350,6 +350,18 @@ bool DCMObject::setAttributeValues(const QVariantList& values, const QString& na
     return d->setValues(tag, QString(), values);
 }
 
+bool DCMObject::removeAttributeWithName(const QString& name)
+{
+    const DCMAttributeTag tag = DCMAttributeTag::tagWithName(name);
+    if (!tag.isValid())
+        return d->fail(QStringLiteral("unknown attribute name \"%1\"").arg(name));
+    const DcmTagKey key(tag.group(), tag.element());
+    if (key == DCM_PixelData)
+        d->pixelData.reset();
+    d->fileFormat.getDataset()->findAndDeleteElement(key);
+    return true;
+}
+
 bool DCMObject::setAttribute(const std::shared_ptr<DCMAttribute>& attribute)
 {
     if (!attribute)

@@ -47,6 +47,9 @@ public:
     // Sets the attribute of that name to the values (one list entry per value). False, and nothing
     // changed, for an unknown name or values the attribute cannot take.
     bool setAttributeValues(const QVariantList& values, const QString& name);
+    // Removes the attribute of that name; false for an unknown name. Removing one the object lacks is
+    // no error.
+    bool removeAttributeWithName(const QString& name);
     // Sets an attribute built by the caller; a DCMPixelDataAttribute becomes the object's pixel data.
     bool setAttribute(const std::shared_ptr<DCMAttribute>& attribute);
 

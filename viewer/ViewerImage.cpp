@@ -104,6 +104,8 @@ std::shared_ptr<ViewerImage> ViewerImage::imageWithContentsOfFile(const QString&
     insertText(QStringLiteral("series.study.studyInstanceUID"), textValue(dataset, DCM_StudyInstanceUID));
     insertText(QStringLiteral("series.study.accessionNumber"), textValue(dataset, DCM_AccessionNumber));
     insertText(QStringLiteral("series.study.id"), textValue(dataset, DCM_StudyID));
+    insertText(QStringLiteral("series.bodyPartExamined"), textValue(dataset, DCM_BodyPartExamined));
+    insertText(QStringLiteral("series.laterality"), textValue(dataset, DCM_Laterality));
     insertText(QStringLiteral("series.seriesInstanceUID"), textValue(dataset, DCM_SeriesInstanceUID));
     insertText(QStringLiteral("series.name"), textValue(dataset, DCM_SeriesDescription));
     insertText(QStringLiteral("series.modality"), textValue(dataset, DCM_Modality));

@@ -14,8 +14,8 @@
 //   "series.study.date"          study date and time (Date of StudyDate + StudyTime, local time)
 //   "series.study.studyName"     study description (text)
 //   "series.study.studyInstanceUID", "series.study.accessionNumber", "series.study.id" (Study ID),
-//   "series.seriesInstanceUID", "series.name" (series description),
-//   "series.modality", "completePath" (the file's absolute path)
+//   "series.bodyPartExamined", "series.laterality", "series.seriesInstanceUID", "series.name" (series
+//   description), "series.modality", "completePath" (the file's absolute path)
 // A value the file does not hold, and an unknown key path, give an invalid QVariant.
 class ViewerImage
 {

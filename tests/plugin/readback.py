@@ -11,7 +11,7 @@ KEYWORDS = [
     "SamplesPerPixel", "PhotometricInterpretation", "PixelRepresentation", "HighBit",
     "BitsAllocated", "BitsStored", "PlanarConfiguration", "SpecificCharacterSet",
     "StudyInstanceUID", "SeriesInstanceUID", "AccessionNumber", "StudyID", "ImageType",
-    "BurnedInAnnotation", "Laterality",
+    "BurnedInAnnotation", "Laterality", "BodyPartExamined",
 ]
 
 ds = pydicom.dcmread(sys.argv[1])

@@ -31,6 +31,8 @@ bool writeStudy(const QString& path)
               object->setAttributeValues({QStringLiteral("093000")}, QStringLiteral("StudyTime")) &&
               object->setAttributeValues({QStringLiteral("ACC-1")}, QStringLiteral("AccessionNumber")) &&
               object->setAttributeValues({QStringLiteral("S-12")}, QStringLiteral("StudyID")) &&
+              object->setAttributeValues({QStringLiteral("CHEST")}, QStringLiteral("BodyPartExamined")) &&
+              object->removeAttributeWithName(QStringLiteral("Laterality")) &&
               object->setAttributeValues({2}, QStringLiteral("Rows")) &&
               object->setAttributeValues({2}, QStringLiteral("Columns"));
     auto pixels = std::make_shared<DCMPixelDataAttribute>(
@@ -138,6 +140,11 @@ void TestLinkEndToEnd::handOffAnswerAndImport()
     QCOMPARE(file.value("Pixels").toString(),
              QString::fromLatin1(meshedSamples(QImage::fromData(jpeg, "jpeg"), false).toHex()));
     QCOMPARE(dciodvfyErrors(path), QStringList());
+    // Filed with a known study, nothing is left that a validator could warn about: the study's ID and
+    // body part are the radiograph's, and Laterality is absent for an unpaired body part.
+    QCOMPARE(dciodvfyLines(path, QStringLiteral("Warning")), QStringList());
+    QVERIFY(!file.contains("Laterality"));
+    QCOMPARE(file.value("BodyPartExamined").toString(), QStringLiteral("CHEST"));
     // Nothing was left behind in the incoming folder, temporary files included.
     QCOMPARE(QDir(work.filePath(QStringLiteral("documents/INCOMING.noindex")))
                  .entryList(QDir::Files | QDir::Hidden | QDir::System),
