@@ -35,15 +35,18 @@ QString ExaminationTable::rows(const PatientRecord& patient) const
     const QString birthDay = m_days.isoDay(patient.birthDate(), shift);
     QString table;
     for (const BRRecordPtr& record : patient.brRecordsArray()) {
+        // Without both dates there is no age: empty cells, never an age of nought.
+        const bool aged = patient.birthDate() && record->examDate();
         const GregorianCalendar::YearsMonths span =
             BRScoring::ageYearsAndMonths(patient.birthDate(), record->examDate());
         QStringList row = {
             identifier,
             birthDay,
             m_days.isoDay(record->examDate(), shift),
-            QString::number(BRScoring::ageInYears(patient.birthDate(), record->examDate()), 'f', 2),
+            aged ? QString::number(BRScoring::ageInYears(patient.birthDate(), record->examDate()), 'f', 2)
+                 : QString(),
             // The untranslated form of the window's age text.
-            BRScoring::ageText(QStringLiteral("%ldy %ldm"), span.years, span.months),
+            aged ? BRScoring::ageText(QStringLiteral("%ldy %ldm"), span.years, span.months) : QString(),
             QString::number(record->airTrapping()),
             QString::number(record->linearMarkings()),
             QString::number(record->nodularCystic()),

@@ -146,6 +146,9 @@ public:
     QString exportSeriesReport(bool interactive);
     // Prints the report after the print dialog, landscape on the paper chosen there.
     void printSeriesReport();
+    // Writes the examinations as the CSV table of pelion-doc csv, into a file the user chooses; the path
+    // written, empty when cancelled or failed (failures are reported).
+    QString exportTable();
     // The About box's text: the version and the method's reference.
     static QString aboutText();
 

@@ -1,5 +1,6 @@
 // The document's series report (gathered from the records, written as PDF or printed) and the window's
 // commands around it: the report's File menu items and the Help menu.
+#include "cohort/ExaminationTable.h"
 #include "document/BRDocument.h"
 #include "document/BRScoringGuide.h"
 #include "document/BRSeriesReport.h"
@@ -162,6 +163,43 @@ QString BRDocument::exportSeriesReport(bool interactive)
     return written;
 }
 
+QString BRDocument::exportTable()
+{
+    QString written;
+    QWidget* parent = window();
+    const QString what = localized("The table could not be exported.");
+    guarded(parent, what, [&] {
+        synchronizeToData();
+        if (!m_patientRecord)
+            return;
+        const QString identifier = m_patientRecord->referenceString().value_or(QString());
+        const QString folder = LoomworkExport::defaultExportFolder(fileName());
+        const QString suggested = QDir(folder).filePath(
+            LoomworkExport::exportBaseName(identifier, localized("Table")) + QStringLiteral(".csv"));
+        QString path = LoomworkExport::userInterface().chooseTableFileName(parent, suggested);
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+            path += QStringLiteral(".csv");
+        if (QFileInfo::exists(path) &&
+            !LoomworkExport::userInterface().confirmReplace(parent, {QFileInfo(path).fileName()}))
+            return;
+        // The very table pelion-doc csv writes, from the same code.
+        const ExaminationTable table;
+        const QByteArray bytes = (table.header() + table.rows(*m_patientRecord)).toUtf8();
+        QString error;
+        if (!SafeFileWriter::writeFile(path, bytes, &error)) {
+            reportFailure(
+                parent, what,
+                localized("“%1” could not be written: %2").arg(QDir::toNativeSeparators(path), error));
+            return;
+        }
+        written = path;
+    });
+    synchronizeFromData();
+    return written;
+}
+
 void BRDocument::printSeriesReport()
 {
     QWidget* parent = window();
@@ -199,7 +237,13 @@ void BRDocument::installReportCommands(QMainWindow* window)
         if (self)
             self->printSeriesReport();
     });
-    LoomworkExport::insertIntoFileMenu(window, {exportReport, printReport});
+    auto* exportTable = new QAction(localized("Export &Table…"), window);
+    exportTable->setObjectName(QStringLiteral("ExportTable"));
+    connect(exportTable, &QAction::triggered, this, [self] {
+        if (self)
+            self->exportTable();
+    });
+    LoomworkExport::insertIntoFileMenu(window, {exportReport, printReport, exportTable});
 
     QMenu* help = window->menuBar()->addMenu(localized("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));

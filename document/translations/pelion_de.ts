@@ -483,6 +483,18 @@
         <source>%1 is not one of the points offered.</source>
         <translation>%1 ist keiner der angebotenen Punktwerte.</translation>
     </message>
+    <message>
+        <source>Export &amp;Table…</source>
+        <translation>&amp;Tabelle exportieren…</translation>
+    </message>
+    <message>
+        <source>The table could not be exported.</source>
+        <translation>Die Tabelle konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Tabelle</translation>
+    </message>
 </context>
 <context>
     <name>MyDocument</name>

@@ -483,6 +483,18 @@
         <source>%1 is not one of the points offered.</source>
         <translation>%1 ne fait pas partie des points proposés.</translation>
     </message>
+    <message>
+        <source>Export &amp;Table…</source>
+        <translation>Exporter le &amp;tableau…</translation>
+    </message>
+    <message>
+        <source>The table could not be exported.</source>
+        <translation>Le tableau n’a pas pu être exporté.</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Tableau</translation>
+    </message>
 </context>
 <context>
     <name>MyDocument</name>

@@ -26,6 +26,9 @@ public:
     // The PDF file to export to, starting at suggestedPath; empty when cancelled. It must not ask about
     // replacing a file: the export asks once for the PDF and the PNG together.
     virtual QString chooseExportFileName(QWidget* parent, const QString& suggestedPath);
+    // The CSV file a table goes to, starting at suggestedPath; empty when cancelled. Like the above, it
+    // does not ask about replacing.
+    virtual QString chooseTableFileName(QWidget* parent, const QString& suggestedPath);
     // Whether the existing files (names without folder) may be replaced.
     virtual bool confirmReplace(QWidget* parent, const QStringList& fileNames);
     // The print dialog for printer; false when cancelled.

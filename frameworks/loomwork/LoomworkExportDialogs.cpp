@@ -28,6 +28,12 @@ QString LoomworkExportUserInterface::chooseExportFileName(QWidget* parent, const
                                         nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
+QString LoomworkExportUserInterface::chooseTableFileName(QWidget* parent, const QString& suggestedPath)
+{
+    return QFileDialog::getSaveFileName(parent, tr("Export Table"), suggestedPath, tr("CSV table (*.csv)"),
+                                        nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
 bool LoomworkExportUserInterface::confirmReplace(QWidget* parent, const QStringList& fileNames)
 {
     QStringList quoted;

@@ -1,5 +1,5 @@
-// The series report (pages, repeated header, page numbers, wrapped and cut notes, graph pages), and the
-// scoring guide that the pop-ups and the Help menu show.
+// The series report (pages, repeated header, page numbers, wrapped and cut notes, graph pages), the table
+// export, and the scoring guide that the pop-ups and the Help menu show.
 #include "DocumentTestSupport.h"
 #include "document/BRScoringGuide.h"
 #include "document/BRSeriesReport.h"
@@ -67,6 +67,23 @@ BRDocument* patientWith(Fixture& fixture, int count, int words)
     return document;
 }
 
+// Answers the export's file question with a fixed path.
+class ChosenPath : public LoomworkExportUserInterface
+{
+public:
+    explicit ChosenPath(QString path) : m_path(std::move(path)) {}
+    QString chooseTableFileName(QWidget*, const QString& suggested) override
+    {
+        suggestedPath = suggested;
+        return m_path;
+    }
+    bool confirmReplace(QWidget*, const QStringList&) override { return false; }
+    QString suggestedPath;
+
+private:
+    QString m_path;
+};
+
 } // namespace
 
 class tst_BRSeriesReport : public QObject
@@ -80,13 +97,18 @@ private slots:
         m_folder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_folder->isValid());
     }
-    void cleanup() { LoomworkExport::setExportFolder(QString()); }
+    void cleanup()
+    {
+        LoomworkExport::setExportFolder(QString());
+        LoomworkExport::setUserInterface(nullptr);
+    }
 
     void reportHoldsEveryExaminationOnNumberedPages_data();
     void reportHoldsEveryExaminationOnNumberedPages();
     void noteLongerThanAPageIsCut();
     void reportNeverReplacesAnEarlierOne();
     void reportLeavesTheWindowAsItWas();
+    void tableExportIsTheCsvTable();
 
     void popUpItemsExplainTheirGrade_data();
     void popUpItemsExplainTheirGrade();
@@ -211,6 +233,29 @@ void tst_BRSeriesReport::reportLeavesTheWindowAsItWas()
     QCOMPARE(QFileInfo(document->exportSeriesReport(false)).fileName(), QStringLiteral("RPT-43 Report.pdf"));
     QCOMPARE(document->currentExam(), 2);
     QCOMPARE(tabs->currentIndex(), 0);
+}
+
+void tst_BRSeriesReport::tableExportIsTheCsvTable()
+{
+    Fixture fixture;
+    BRDocument* document = patientWith(fixture, 2, 2);
+    document->patientRecord()->brRecordsArray()[1]->setExamDate(std::nullopt);
+    const QString path = QDir(folder()).filePath(QStringLiteral("scores"));
+    auto ui = std::make_unique<ChosenPath>(path);
+    ChosenPath* answers = ui.get();
+    LoomworkExport::setUserInterface(std::move(ui));
+    LoomworkExport::setExportFolder(folder());
+
+    QCOMPARE(document->exportTable(), path + QStringLiteral(".csv"));
+    QCOMPARE(QFileInfo(answers->suggestedPath).fileName(), QStringLiteral("RPT-42 Table.csv"));
+    const QList<QByteArray> lines = readFile(path + QStringLiteral(".csv")).split('\n');
+    QCOMPARE(lines.size(), 4); // header, two rows, and the end of the last line
+    QVERIFY(lines.at(0).startsWith("Identifier,Birth Date,Exam Date,Age (Years),Age,"));
+    QCOMPARE(lines.at(1), QByteArray("RPT-42,2010-01-15,2011-01-20,1.00,1y 0m,0,0,0,0,0,25,note0 w0x1\r"));
+    // No exam date, so no age: empty cells, not an age of nought.
+    QCOMPARE(lines.at(2), QByteArray("RPT-42,2010-01-15,,,,1,0,0,3,0,21,note1 w1x1\r"));
+    // An existing file is replaced only when the user says so.
+    QCOMPARE(document->exportTable(), QString());
 }
 
 void tst_BRSeriesReport::popUpItemsExplainTheirGrade_data()

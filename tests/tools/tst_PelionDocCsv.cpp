@@ -36,6 +36,7 @@ private slots:
     void writesOneTable();
     void quotedFieldsReadBack();
     void damagedFilesAreNamedAndTheOthersWritten();
+    void fileWithoutRowsIsNamed();
 
 private:
     QTemporaryDir m_dir;
@@ -63,9 +64,9 @@ void tst_PelionDocCsv::writesOneTable_data()
 
     // The vector's moments are midnight UTC: the evening before in New York.
     const QByteArray vector = inNewYork() ? "AB123,2001-03-14,2003-01-09,1.75,1y 9m,1,2,3,0,2,17,first\r\n"
-                                            "AB123,2001-03-14,,0.00,0y 0m,0,0,0,0,-3,28,\r\n"
+                                            "AB123,2001-03-14,,,,0,0,0,0,-3,28,\r\n"
                                           : "AB123,2001-03-15,2003-01-10,1.75,1y 9m,1,2,3,0,2,17,first\r\n"
-                                            "AB123,2001-03-15,,0.00,0y 0m,0,0,0,0,-3,28,\r\n";
+                                            "AB123,2001-03-15,,,,0,0,0,0,-3,28,\r\n";
     const QByteArray zones = inNewYork()
                                  ? "Z1,2001-01-15,2008-07-15,7.50,7y 6m,1,2,3,0,2,17,summer\r\n"
                                    "Z1,2001-01-15,2008-07-31,7.50,7y 6m,0,0,0,0,0,25,\r\n"
@@ -73,12 +74,12 @@ void tst_PelionDocCsv::writesOneTable_data()
                                  : "Z1,2001-01-15,2008-07-15,7.42,7y 5m,1,2,3,0,2,17,summer\r\n"
                                    "Z1,2001-01-15,2008-08-01,7.50,7y 6m,0,0,0,0,0,25,\r\n"
                                    "Z1,2001-01-15,2000-11-15,-0.17,0y -2m,0,0,0,0,0,25,before birth\r\n";
-    const QByteArray quoting = QByteArray("\"Smith, \"\"Jo\"\"\",,,0.00,0y 0m,5,5,5,5,10,-5,\"line one\nline "
+    const QByteArray quoting = QByteArray("\"Smith, \"\"Jo\"\"\",,,,,5,5,5,5,10,-5,\"line one\nline "
                                           "\"\"two\"\", end\r\nthird\rfourth\"\r\n") +
                                "\"Smith, \"\"Jo\"\"\",,2008-07-15"
-                               ",0.00,0y 0m,0,0,0,0,0,25,\"=HYPERLINK(\"\"http://x\"\")\"\r\n"
-                               "\"Smith, \"\"Jo\"\"\",,,0.00,0y 0m,0,0,0,0,-1,26,-3 since last\r\n"
-                               "\"Smith, \"\"Jo\"\"\",,,0.00,0y 0m,0,0,0,0,0,25,\r\n";
+                               ",,,0,0,0,0,0,25,\"=HYPERLINK(\"\"http://x\"\")\"\r\n"
+                               "\"Smith, \"\"Jo\"\"\",,,,,0,0,0,0,-1,26,-3 since last\r\n"
+                               "\"Smith, \"\"Jo\"\"\",,,,,0,0,0,0,0,25,\r\n";
 
     QTest::newRow("vector") << QStringList{m_vector} << vector;
     QTest::newRow("time of day across zones") << QStringList{m_zones} << zones;
@@ -135,6 +136,16 @@ void tst_PelionDocCsv::damagedFilesAreNamedAndTheOthersWritten()
     const QByteArray zoneRows = pelionDoc({QStringLiteral("csv"), m_zones}).out.mid(kHeader.size());
     QVERIFY(!vectorRows.isEmpty() && !zoneRows.isEmpty());
     QCOMPARE(run.out, kHeader + vectorRows + zoneRows);
+}
+
+void tst_PelionDocCsv::fileWithoutRowsIsNamed()
+{
+    // Read without fault but holding no examination: named, so that its absence from the table is seen.
+    const QString empty = QFINDTESTDATA("../data/patient-v0-empty.typedstream");
+    const Run run = pelionDoc({QStringLiteral("csv"), empty, m_vector});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err.trimmed(), ("pelion-doc: " + empty + ": no examinations, no rows").toUtf8());
+    QCOMPARE(run.out, pelionDoc({QStringLiteral("csv"), m_vector}).out);
 }
 
 QTEST_GUILESS_MAIN(tst_PelionDocCsv)

@@ -83,8 +83,13 @@ int runCsv(const QStringList& arguments)
     int exitCode = kOk;
     for (const QString& path : options.files) {
         try {
-            if (const auto patient = readDocument(path))
-                text += table.rows(*patient);
+            const auto patient = readDocument(path);
+            const QString rows = patient ? table.rows(*patient) : QString();
+            // A document without examinations (or without a patient) is read but gives nothing: say so,
+            // so that a missing patient in the table is not a surprise.
+            if (rows.isEmpty())
+                std::fprintf(stderr, "pelion-doc: %s: no examinations, no rows\n", qPrintable(path));
+            text += rows;
         } catch (const FileError& e) {
             std::fprintf(stderr, "pelion-doc: %s: %s\n", qPrintable(e.file), qPrintable(e.problem));
             exitCode = kBadInput;
