@@ -3,6 +3,7 @@
 // loopback ports with storage of its own. The archive is down when the chart is imported and comes up
 // afterwards; the chart must then be stored under the source study, with the right patient.
 #include "LinkTestSupport.h"
+#include "tests/viewer/OrthancServer.h"
 #include "viewer/DCMAttributeTag.h"
 #include "viewer/DCMCalendarDate.h"
 #include "viewer/DCMObject.h"
@@ -11,32 +12,17 @@
 
 #include <QDBusConnection>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace linktest;
 
 namespace {
 
-const QString kOrthanc = QStringLiteral("/usr/sbin/Orthanc");
 const QString kArchiveAET = QStringLiteral("PELIONTEST");
-
-// A port nobody listens on now, on the loopback interface.
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
 
 bool writeStudy(const QString& path)
 {
@@ -91,32 +77,11 @@ class TestLinkToArchive : public QObject
 
 private slots:
     void chartIsStoredUnderTheSourceStudy();
-
-private:
-    // One REST request to the archive; the reply's body, or a null document after a failure.
-    QJsonDocument rest(const QByteArray& method, const QString& path, const QByteArray& body = QByteArray())
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_httpPort).arg(path)));
-        request.setTransferTimeout(10000);
-        if (!body.isEmpty())
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/dicom"));
-        QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
-            return QJsonDocument();
-        return QJsonDocument::fromJson(reply->readAll());
-    }
-
-    QNetworkAccessManager m_network;
-    quint16 m_httpPort = 0;
 };
 
 void TestLinkToArchive::chartIsStoredUnderTheSourceStudy()
 {
-    if (!QFileInfo(kOrthanc).isExecutable())
+    if (!OrthancServer::isInstalled())
         QSKIP("Orthanc is not installed (tools/setup.sh installs the orthanc package)");
     QProcess check;
     check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import gi")});
@@ -149,9 +114,9 @@ void TestLinkToArchive::chartIsStoredUnderTheSourceStudy()
         app.write(match.captured(1).toUtf8());
     }
 
-    m_httpPort = freePort();
-    const quint16 dicomPort = freePort();
-    QVERIFY(m_httpPort != 0 && dicomPort != 0 && m_httpPort != dicomPort);
+    const quint16 dicomPort = OrthancServer::freePort();
+    QVERIFY(dicomPort != 0);
+    OrthancServer orthanc(kArchiveAET, dicomPort);
 
     QProcess linked;
     ChildGuard linkedGuard(linked);
@@ -179,42 +144,14 @@ void TestLinkToArchive::chartIsStoredUnderTheSourceStudy()
     QTRY_VERIFY_WITH_TIMEOUT((hostErrors += host.readAllStandardError()).contains("not reachable"), 60000);
     QCOMPARE(QDir(documents + QStringLiteral("/OUTGOING.noindex")).entryList(QDir::Files).size(), 1);
 
-    // Now the archive: Orthanc with its own storage, index and configuration, reachable on loopback.
-    QTemporaryDir archive;
-    QVERIFY(archive.isValid());
-    const QJsonObject configuration{
-        {"Name", "Pelion link test"},
-        {"StorageDirectory", archive.filePath(QStringLiteral("storage"))},
-        {"IndexDirectory", archive.filePath(QStringLiteral("index"))},
-        {"HttpPort", m_httpPort},
-        {"DicomPort", dicomPort},
-        {"DicomAet", kArchiveAET},
-        {"DicomCheckCalledAet", true},
-        {"DicomAlwaysAllowStore", true},
-        {"RemoteAccessAllowed", false},
-        {"AuthenticationEnabled", false},
-        {"Plugins", QJsonArray()},
-        {"SaveJobs", false},
-    };
-    {
-        QFile file(archive.filePath(QStringLiteral("orthanc.json")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(configuration).toJson());
-    }
-    QProcess orthanc;
-    ChildGuard orthancGuard(orthanc);
-    orthanc.setStandardOutputFile(archive.filePath(QStringLiteral("orthanc.log")));
-    orthanc.setStandardErrorFile(archive.filePath(QStringLiteral("orthanc.log")), QIODevice::Append);
-    orthanc.start(kOrthanc, {archive.filePath(QStringLiteral("orthanc.json"))});
-    QVERIFY2(orthanc.waitForStarted(10000), qPrintable(orthanc.errorString()));
-    // Ready once its REST interface answers (bounded).
-    QTRY_VERIFY_WITH_TIMEOUT(
-        rest("GET", QStringLiteral("/system")).object().contains(QStringLiteral("Version")), 30000);
+    // Now the archive, reachable on loopback only.
+    QString error;
+    QVERIFY2(orthanc.start(&error), qPrintable(error));
     // The radiograph's study is in the archive, as in a hospital's.
     {
         QFile study(studyPath);
         QVERIFY(study.open(QIODevice::ReadOnly));
-        QVERIFY(!rest("POST", QStringLiteral("/instances"), study.readAll()).isNull());
+        QVERIFY(!orthanc.rest("POST", QStringLiteral("/instances"), study.readAll()).isNull());
     }
 
     QVERIFY(host.waitForFinished(120000));
@@ -227,9 +164,10 @@ void TestLinkToArchive::chartIsStoredUnderTheSourceStudy()
     QCOMPARE(QDir(documents + QStringLiteral("/OUTGOING.noindex")).entryList(QDir::Files), QStringList());
 
     // One study in the archive: the radiograph's, with the patient's, holding the chart's series too.
-    const QJsonArray studies = rest("GET", QStringLiteral("/studies")).array();
+    const QJsonArray studies = orthanc.rest("GET", QStringLiteral("/studies")).array();
     QCOMPARE(studies.size(), 1);
-    const QJsonObject study = rest("GET", QStringLiteral("/studies/") + studies.at(0).toString()).object();
+    const QJsonObject study =
+        orthanc.rest("GET", QStringLiteral("/studies/") + studies.at(0).toString()).object();
     const QJsonObject studyTags = study.value("MainDicomTags").toObject();
     QCOMPARE(studyTags.value("StudyInstanceUID").toString(), studyUID);
     QCOMPARE(studyTags.value("AccessionNumber").toString(), QStringLiteral("ACC-1"));
@@ -237,7 +175,7 @@ void TestLinkToArchive::chartIsStoredUnderTheSourceStudy()
     QCOMPARE(patientTags.value("PatientID").toString(), QStringLiteral("P-0042"));
     QCOMPARE(patientTags.value("PatientName").toString(), QStringLiteral("Doe^Jane"));
     const QJsonArray series =
-        rest("GET", QStringLiteral("/studies/%1/series").arg(studies.at(0).toString())).array();
+        orthanc.rest("GET", QStringLiteral("/studies/%1/series").arg(studies.at(0).toString())).array();
     QCOMPARE(series.size(), 2);
     QStringList descriptions;
     for (const QJsonValue& one : series)
