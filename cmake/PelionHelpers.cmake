@@ -10,6 +10,8 @@ function(pelion_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  # Shared helpers are included as "tests/support/...", from the source root.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE PELION_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
   if(T_DBUS)
     add_test(NAME ${name} COMMAND dbus-run-session -- $<TARGET_FILE:${name}> ${T_ARGS})

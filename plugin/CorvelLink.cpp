@@ -1,8 +1,8 @@
 #include "plugin/CorvelLink.h"
 
-#include "platform/core/MainThread.h"
-#include "platform/core/SystemLog.h"
-#include "platform/core/Workspace.h"
+#include "platform/link/MainThread.h"
+#include "platform/link/SystemLog.h"
+#include "platform/link/Workspace.h"
 #include "viewer/ViewerController.h"
 #include "viewer/ViewerImage.h"
 

@@ -1,8 +1,8 @@
 #include "plugin/LW_Link.h"
 
-#include "platform/core/BitmapImageRep.h"
-#include "platform/core/MainThread.h"
-#include "platform/core/SystemLog.h"
+#include "platform/link/BitmapImageRep.h"
+#include "platform/link/MainThread.h"
+#include "platform/link/SystemLog.h"
 #include "viewer/BrowserController.h"
 #include "viewer/DCMAttributeTag.h"
 #include "viewer/DCMCalendarDate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/DistributedNotificationCenter.h"
+#include "platform/link/DistributedNotificationCenter.h"
 #include "viewer/PluginFilter.h"
 
 #include <QString>

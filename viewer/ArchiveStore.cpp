@@ -1,6 +1,6 @@
 #include "viewer/ArchiveStore.h"
 
-#include "platform/core/SystemLog.h"
+#include "platform/link/SystemLog.h"
 
 #include <QDir>
 #include <QFile>

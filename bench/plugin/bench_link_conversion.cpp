@@ -1,7 +1,7 @@
 // The conversion of a linked application's answer into a DICOM file, against its floor: decoding the
 // same JPEG and writing as many bytes as the file holds.
 #include "BenchSupport.h"
-#include "platform/core/SystemLog.h"
+#include "platform/link/SystemLog.h"
 #include "plugin/LW_Link.h"
 #include "viewer/BrowserController.h"
 

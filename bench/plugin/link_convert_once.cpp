@@ -2,8 +2,8 @@
 //   link-convert-once [FILE.jpg]   (without a file, the benchmarks' 24-megapixel JPEG)
 // Prints the bitmap's size and the process's peak resident memory before and after the conversion.
 #include "BenchSupport.h"
-#include "platform/core/BitmapImageRep.h"
-#include "platform/core/SystemLog.h"
+#include "platform/link/BitmapImageRep.h"
+#include "platform/link/SystemLog.h"
 #include "plugin/LW_Link.h"
 #include "viewer/BrowserController.h"
 

@@ -1,9 +1,9 @@
 // Typing dates into the document window: a text that does not read never changes the record, and
 // saving, closing, quitting or moving elsewhere first asks; two-digit years; dates that read but look
 // wrong are kept and marked.
-#include "DocumentTestSupport.h"
 #include "model/PatientRecordArchive.h"
 #include "platform/core/DateFormatter.h"
+#include "tests/support/DocumentTestSupport.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 // The document file through the document machinery: saving, opening, reverting, nil roots, damage.
-#include "../support/FullFileSystem.h"
-#include "DocumentTestSupport.h"
 #include "model/PatientRecordArchive.h"
 #include "platform/core/ArchiveError.h"
+#include "tests/support/DocumentTestSupport.h"
+#include "tests/support/FullFileSystem.h"
 
 #include <QAction>
 #include <QDir>

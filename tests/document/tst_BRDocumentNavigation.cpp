@@ -1,6 +1,6 @@
 // Moving between examinations: ordering by date and choosing the examination nearest to a click.
-#include "DocumentTestSupport.h"
 #include "graphs/BRCummulativeGraphView.h"
+#include "tests/support/DocumentTestSupport.h"
 
 using namespace DocumentTestSupport;
 

@@ -1,6 +1,6 @@
 // The document's series of examinations: ages, scores, adding, deleting and selecting by identity.
 // Runs in more than one time zone; dates are calendar days in the zone of the run.
-#include "DocumentTestSupport.h"
+#include "tests/support/DocumentTestSupport.h"
 
 using namespace DocumentTestSupport;
 

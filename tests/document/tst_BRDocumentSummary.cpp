@@ -1,6 +1,6 @@
 // The summary strings the legends draw, and the two exports.
-#include "DocumentTestSupport.h"
 #include "graphs/BRContributionGraphView.h"
+#include "tests/support/DocumentTestSupport.h"
 
 #include <QSignalSpy>
 

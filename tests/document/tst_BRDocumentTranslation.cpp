@@ -1,7 +1,7 @@
 // The document under a loaded string table: what follows the translation, what compares with it.
-#include "DocumentTestSupport.h"
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
+#include "tests/support/DocumentTestSupport.h"
 
 #include <QTranslator>
 

@@ -1,8 +1,8 @@
 // Undo and the Edit menu of the document window: one named step per committed change, undo shows the
 // examination that was current, the edited marker follows the stack's clean state, opening and
 // reverting start afresh; Cut, Copy, Paste and Select All act on the focused field.
-#include "DocumentTestSupport.h"
 #include "platform/core/DateFormatter.h"
+#include "tests/support/DocumentTestSupport.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,5 @@
 // The document window: set-up, both synchronisations, the display, the age axis, edits reaching the
 // records, dates the user did not touch, rejected dates, stored scores no pop-up offers, the note.
-#include "DocumentTestSupport.h"
 #include "document/PrintInfo.h"
 #include "frameworks/mintleaf/MLPrimitiveGraphView.h"
 #include "graphs/BRContributionGraphView.h"
@@ -9,6 +8,7 @@
 #include "model/PatientRecordArchive.h"
 #include "platform/core/AssertionHandler.h"
 #include "platform/core/DateFormatter.h"
+#include "tests/support/DocumentTestSupport.h"
 
 #include <QScreen>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // The Examinations tab: the table's cells, edits in place as undo steps (refused when they are not a date
 // or not points offered), the selection following the current examination and back, the clipboard's
 // tab-separated text, and the keyboard.
-#include "DocumentTestSupport.h"
 #include "document/BRExaminationTableModel.h"
+#include "tests/support/DocumentTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // The series report (pages, repeated header, page numbers, wrapped and cut notes, graph pages), the table
 // export, and the scoring guide that the pop-ups and the Help menu show.
-#include "DocumentTestSupport.h"
 #include "document/BRScoringGuide.h"
 #include "document/BRSeriesReport.h"
 #include "frameworks/loomwork/LoomworkExport.h"
+#include "tests/support/DocumentTestSupport.h"
 
 #include <QAction>
 #include <QMenuBar>

@@ -6,7 +6,7 @@
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/DrawingPass.h"
 #include "platform/widgets/RecordingDrawingContext.h"
-#include "tests/document/DocumentTestSupport.h"
+#include "tests/support/DocumentTestSupport.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
 #include "graphs/BRLegendView.h"
-#include "tests/platform/widgets/PdfInspection.h"
+#include "tests/support/PdfInspection.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/core/Date.h"
-#include "platform/core/MainThread.h"
-#include "platform/core/SystemLog.h"
-#include "tests/platform/core/ManualClock.h"
-#include "tests/viewer/Dciodvfy.h"
+#include "platform/link/MainThread.h"
+#include "platform/link/SystemLog.h"
+#include "tests/support/Dciodvfy.h"
+#include "tests/support/ManualClock.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -10,8 +10,8 @@
 // the sender of the hand-off), --exit-after-answers N. Also exports, on "/", org.pelion.LinkedStandIn
 // with Post(s object, a{sv} userInfo) (posts under its own notification name) and Quit().
 #include "platform/core/Date.h"
-#include "platform/core/DistributedNotificationCenter.h"
-#include "platform/core/Workspace.h"
+#include "platform/link/DistributedNotificationCenter.h"
+#include "platform/link/Workspace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

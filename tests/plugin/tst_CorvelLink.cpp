@@ -1,6 +1,6 @@
 #include "LinkTestSupport.h"
 #include "StandInProcess.h"
-#include "platform/core/DistributedNotificationCenter.h"
+#include "platform/link/DistributedNotificationCenter.h"
 #include "plugin/CorvelLink.h"
 #include "viewer/ViewerController.h"
 #include "viewer/ViewerImage.h"

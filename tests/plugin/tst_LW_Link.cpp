@@ -1,7 +1,7 @@
-#include "../support/FullFileSystem.h"
 #include "LinkTestSupport.h"
-#include "platform/core/BitmapImageRep.h"
+#include "platform/link/BitmapImageRep.h"
 #include "plugin/LW_Link.h"
+#include "tests/support/FullFileSystem.h"
 #include "viewer/BrowserController.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The commands in docs/link-protocol.md, run as a reader would run them, against the real plug-in.
 #include "LinkTestSupport.h"
-#include "platform/core/DistributedNotificationCenter.h"
+#include "platform/link/DistributedNotificationCenter.h"
 #include "plugin/CorvelLink.h"
 #include "viewer/BrowserController.h"
 #include "viewer/ViewerController.h"

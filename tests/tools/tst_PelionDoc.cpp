@@ -1,4 +1,4 @@
-#include "../support/FullFileSystem.h"
+#include "tests/support/FullFileSystem.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "../support/FullFileSystem.h"
-#include "tests/viewer/Dciodvfy.h"
+#include "tests/support/Dciodvfy.h"
+#include "tests/support/FullFileSystem.h"
 #include "viewer/DCMAttributeTag.h"
 #include "viewer/DCMCalendarDate.h"
 #include "viewer/DCMObject.h"

@@ -5,8 +5,8 @@
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/Color.h"
 #include "platform/widgets/Guarded.h"
-#include "tests/platform/widgets/PdfInspection.h"
 #include "tests/support/FullFileSystem.h"
+#include "tests/support/PdfInspection.h"
 
 #include <QDir>
 #include <QFile>

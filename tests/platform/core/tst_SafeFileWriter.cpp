@@ -1,7 +1,7 @@
 // The one way files are written: whole or not at all, with the system's reason on a full disk, never
 // replacing a file when a name is claimed, and cleaning up after a writer that was killed.
-#include "../../support/FullFileSystem.h"
 #include "platform/core/SafeFileWriter.h"
+#include "tests/support/FullFileSystem.h"
 
 #include <QDir>
 #include <QFile>

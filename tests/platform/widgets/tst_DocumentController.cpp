@@ -1,6 +1,5 @@
 // The document machinery with a small text document: New/Open/Save/Save As/Revert/Close/Quit, the change
 // count and the title, atomic saving, refused files, prompts and failure reports.
-#include "../../support/FullFileSystem.h"
 #include "platform/core/AssertionHandler.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/widgets/ApplicationMain.h"
@@ -8,6 +7,7 @@
 #include "platform/widgets/DocumentController.h"
 #include "platform/widgets/Guarded.h"
 #include "platform/widgets/RecentDocuments.h"
+#include "tests/support/FullFileSystem.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/DrawingOutput.h"
 #include "platform/widgets/StringDrawing.h"
-#include "tests/platform/widgets/PdfInspection.h"
+#include "tests/support/PdfInspection.h"
 
 #include <QFile>
 #include <QGuiApplication>

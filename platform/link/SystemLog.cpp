@@ -1,4 +1,4 @@
-#include "platform/core/SystemLog.h"
+#include "platform/link/SystemLog.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

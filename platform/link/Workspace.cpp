@@ -3,7 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
-#include "platform/core/Workspace.h"
+#include "platform/link/Workspace.h"
 // clang-format on
 
 #include <QDBusConnectionInterface>

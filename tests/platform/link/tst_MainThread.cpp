@@ -1,5 +1,5 @@
-#include "platform/core/MainThread.h"
-#include "tests/platform/core/ManualClock.h"
+#include "platform/link/MainThread.h"
+#include "tests/support/ManualClock.h"
 
 #include <QTest>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "platform/core/DistributedNotificationCenter.h"
+#include "platform/link/DistributedNotificationCenter.h"
 
 #include "platform/core/Date.h"
 

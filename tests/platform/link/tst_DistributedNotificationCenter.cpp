@@ -1,5 +1,5 @@
 #include "platform/core/Date.h"
-#include "platform/core/DistributedNotificationCenter.h"
+#include "platform/link/DistributedNotificationCenter.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "platform/core/BitmapImageRep.h"
+#include "platform/link/BitmapImageRep.h"
 
 #include <QBuffer>
 #include <QImageReader>

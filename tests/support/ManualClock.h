@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Date.h"
-#include "platform/core/MainThread.h"
+#include "platform/link/MainThread.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/core/Workspace.h"
+#include "platform/link/Workspace.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
