@@ -1,7 +1,6 @@
 // pelion-doc export and report: both graphs of each document as PDF and PNG, or its series report as PDF,
 // written where Pelion's own automatic export writes them (or into one folder), with no display and no
 // dialog; a damaged or missing file is named and the others are still done.
-#include "tests/support/FullFileSystem.h"
 #include "PelionDocRun.h"
 #include "tests/support/FullFileSystem.h"
 
