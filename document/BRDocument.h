@@ -195,6 +195,9 @@ private:
     // The series report's File menu items and the Help menu (Scoring Guide, About Pelion).
     void installReportCommands(QMainWindow* window);
     void disconnectWindow();
+    // Shows the current examination's age, score and date warnings and tells the graphs and legends what
+    // changed, so that only those showing it draw again.
+    void refreshWindow(Changes changes);
     // The changes the window holds against the records, one step per field that changed; a date field
     // whose text does not read is marked instead.
     std::vector<std::unique_ptr<BRChangeFieldCommand>> windowChanges(const DateFormatter& formatter);
@@ -240,6 +243,9 @@ private:
     bool m_showingCurrentRow = false; // the table's selection is being set from the current examination
     // Set while the window's edits are being pushed: the steps then leave the window alone.
     bool m_storingWindowEdits = false;
+    // What a refresh tells the graphs and legends changed: everything, except while an edit of summary
+    // fields alone (identifier, note) is shown.
+    Changes m_refreshChanges = EverythingChanged;
     QAction* m_editActions[6] = {};
 
     // What synchronizeFromData last put into the window (the fields' texts and the values they stand

@@ -488,6 +488,11 @@ void BRDocument::showChangedRecord(const BRRecordPtr& record)
 
 void BRDocument::updateDisplay()
 {
+    refreshWindow(m_refreshChanges);
+}
+
+void BRDocument::refreshWindow(Changes changes)
+{
     LoomworkDocument::updateDisplay();
     if (!ageField || !m_patientRecord)
         return;
@@ -497,10 +502,10 @@ void BRDocument::updateDisplay()
     ageField->setText(BRScoring::ageText(localized("%ldy %ldm"), span.years, span.months));
     totalScoreField->setText(QString::number(scoreForIndex(currentExam())));
     updateDateWarnings();
-    cummulativeGraphView->update();
-    componentGraphView->update();
-    cummulativeLegendView->update();
-    componentLegendView->update();
+    cummulativeGraphView->graphDataDidChange(changes);
+    componentGraphView->graphDataDidChange(changes);
+    cummulativeLegendView->graphDataDidChange(changes);
+    componentLegendView->graphDataDidChange(changes);
     examinationsChanged();
 }
 
@@ -525,7 +530,8 @@ bool BRDocument::showingContributionGraph() const
 void BRDocument::textDidChange()
 {
     noteTyped();
-    updateDisplay();
+    // The note shows only in the legends: the graphs keep the picture they have.
+    refreshWindow(SummaryChanged);
 }
 
 void BRDocument::noteTyped()
@@ -566,6 +572,10 @@ void BRDocument::commitWindowEdits()
         if (!formatter)
             return;
         std::vector<std::unique_ptr<BRChangeFieldCommand>> changes = windowChanges(*formatter);
+        // An identifier or a note changes the legends alone.
+        const bool summaryOnly = std::all_of(changes.begin(), changes.end(), [](const auto& command) {
+            return command->field() == BRField::Identifier || command->field() == BRField::Note;
+        });
         const bool examDateChanged = std::any_of(changes.begin(), changes.end(), [](const auto& command) {
             return command->field() == BRField::ExamDate;
         });
@@ -577,6 +587,8 @@ void BRDocument::commitWindowEdits()
             pushSortByDate();
             undoStack()->endMacro();
         }
+        m_refreshChanges = summaryOnly ? SummaryChanged : EverythingChanged;
+        const auto restore = qScopeGuard([this] { m_refreshChanges = EverythingChanged; });
         synchronizeFromData();
         setXAxisForData();
     });

@@ -13,6 +13,20 @@
 class BRGraphData
 {
 public:
+    // What changed, as the implementation tells the views that show it (graphDataDidChange), so that each
+    // draws again only when what it shows did. Any combination may be told at once.
+    enum Change : unsigned
+    {
+        // The examinations plotted: dates, categories, scores, the list itself, the birth date.
+        ExaminationsChanged = 1u << 0,
+        // Which examination is current, or whether it is highlighted.
+        CurrentExaminationChanged = 1u << 1,
+        // Only the legend's summary strings (the identifier, the note, a field's text).
+        SummaryChanged = 1u << 2,
+        EverythingChanged = ExaminationsChanged | CurrentExaminationChanged | SummaryChanged,
+    };
+    using Changes = unsigned;
+
     // Number of examinations (0 while there is no patient).
     virtual std::int64_t examinationCount() const = 0;
     // Age in years (whole months / 12) of examination i; 0.0 when a date is absent (not plotted).

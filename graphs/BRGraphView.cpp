@@ -25,3 +25,9 @@ void BRGraphView::drawForOutput(QPainter& painter)
 {
     LoomworkGraphView::drawForOutput(painter);
 }
+
+void BRGraphView::graphDataDidChange(unsigned changes)
+{
+    if (changes & (BRGraphData::ExaminationsChanged | BRGraphData::CurrentExaminationChanged))
+        setNeedsDisplay();
+}

@@ -52,6 +52,12 @@ LoomworkDocument* BRLegendView::owningDocument() const
     return m_owningDocument.data();
 }
 
+void BRLegendView::graphDataDidChange(unsigned changes)
+{
+    if (changes != 0)
+        update();
+}
+
 const BRGraphData* BRLegendView::graphData() const
 {
     return dynamic_cast<const BRGraphData*>(m_owningDocument.data());

@@ -27,6 +27,8 @@ public:
     // BRGraphData (nothing but its frame for a document that does not).
     void setOwningDocument(LoomworkDocument* document);
     const BRGraphData* graphData() const;
+    // The data told what changed (BRGraphData::Change); every change shows in the legend.
+    void graphDataDidChange(unsigned changes);
 
     // The origin is the top-left corner and y grows downward (Qt's own convention).
     bool isFlipped() const { return true; }

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
@@ -21,6 +22,9 @@ using namespace LoomworkExport::detail;
 namespace {
 
 constexpr double kPngScale = 2.0;
+// The export's PNG is opaque (white behind the picture) and encoded for speed: zlib level 1 (Qt's quality
+// 85) compresses these flat drawings nearly as well as the default level in a fraction of the time.
+constexpr int kPngQuality = 85;
 constexpr double kPageMargin = 36.0;
 
 QString describeCurrentException()
@@ -93,7 +97,8 @@ bool renderPdf(const LoomworkExport::Picture& picture, const QString& title, QBy
 bool renderPng(const LoomworkExport::Picture& picture, QByteArray* out, QString* error)
 {
     GuardedDraw draw{picture, nullptr};
-    const QImage image = DrawingOutput::renderImage(picture.size, draw.function(), kPngScale);
+    const QImage image =
+        DrawingOutput::renderImage(picture.size, draw.function(), kPngScale, Qt::white, QImage::Format_RGB32);
     if (draw.failed(error))
         return false;
     if (image.isNull()) {
@@ -102,7 +107,9 @@ bool renderPng(const LoomworkExport::Picture& picture, QByteArray* out, QString*
     }
     QBuffer buffer(out);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(kPngQuality);
+    if (!writer.write(image)) {
         *error = tr("The image could not be encoded.");
         return false;
     }

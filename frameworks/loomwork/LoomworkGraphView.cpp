@@ -84,37 +84,37 @@ LoomworkDocument* LoomworkGraphView::owningDocument() const
 void LoomworkGraphView::setOwningDocument(LoomworkDocument* document)
 {
     m_owningDocument = document;
-    update();
+    setNeedsDisplay();
 }
 
 void LoomworkGraphView::setXTitle(const QString& title)
 {
     m_xTitle = title;
-    update();
+    setNeedsDisplay();
 }
 
 void LoomworkGraphView::setYTitle(const QString& title)
 {
     m_yTitle = title;
-    update();
+    setNeedsDisplay();
 }
 
 void LoomworkGraphView::setReferenceTitle(const QString& title)
 {
     m_referenceTitle = title;
-    update();
+    setNeedsDisplay();
 }
 
 void LoomworkGraphView::setMinorXInterval(double interval)
 {
     m_minorXInterval = interval;
-    update();
+    setNeedsDisplay();
 }
 
 void LoomworkGraphView::setMinorYInterval(double interval)
 {
     m_minorYInterval = interval;
-    update();
+    setNeedsDisplay();
 }
 
 QRectF LoomworkGraphView::plotAreaForSize(const QSizeF& size)
@@ -245,11 +245,50 @@ void LoomworkGraphView::drawForOutput(QPainter& painter)
     renderInto(painter, QRectF(QPointF(0, 0), QSizeF(size())));
 }
 
+void LoomworkGraphView::setNeedsDisplay()
+{
+    m_cacheValid = false;
+    update();
+}
+
+LoomworkGraphView::CacheKey LoomworkGraphView::cacheKey() const
+{
+    return {size(), devicePixelRatioF(), minX(), maxX(), minY(), maxY()};
+}
+
 void LoomworkGraphView::paintEvent(QPaintEvent*)
 {
+    const CacheKey key = cacheKey();
+    if (!m_cacheValid || !(key == m_cacheKey)) {
+        const QSize pixels = (QSizeF(key.size) * key.pixelRatio).toSize();
+        if (m_cache.size() != pixels)
+            m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_cache.setDevicePixelRatio(key.pixelRatio);
+        // Transparent: the view's background shows through as it does behind direct painting.
+        m_cache.fill(Qt::transparent);
+        QPainter cachePainter(&m_cache);
+        PainterDrawingContext context(cachePainter);
+        // A pass that threw is drawn again next time (and reported once by the pass).
+        m_cacheValid = drawInContext(context);
+        m_cacheKey = key;
+    }
     QPainter painter(this);
-    PainterDrawingContext context(painter);
-    drawInContext(context);
+    painter.drawImage(QPointF(0, 0), m_cache);
+}
+
+void LoomworkGraphView::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::ApplicationPaletteChange:
+        setNeedsDisplay();
+        break;
+    default:
+        break;
+    }
+    MLPrimitiveGraphView::changeEvent(event);
 }
 
 void LoomworkGraphView::mousePressEvent(QMouseEvent* event)

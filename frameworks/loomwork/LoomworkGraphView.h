@@ -2,6 +2,7 @@
 
 #include "frameworks/mintleaf/MLPrimitiveGraphView.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -18,6 +19,12 @@ class QPainter;
 // drawing pass goes through the current drawing context, so the same drawGraph() paints on screen, into
 // a printer or a PDF, or is recorded by a test. A click is turned into a graph point and handed to the
 // owning document, which the view refers to without owning.
+//
+// On screen the view draws its content once into an image at the device pixel ratio and repaints from
+// it. The image is drawn again, by the same drawGraph() reading the document afresh, when setNeedsDisplay()
+// says the content changed (the document's data or current examination), and when the size, the pixel
+// ratio, the axis ranges, the titles or the palette and style change. Printing and export never use it:
+// they run drawGraph() into their own painter.
 class LoomworkGraphView : public MLPrimitiveGraphView
 {
     Q_OBJECT
@@ -50,6 +57,9 @@ public:
     double minorYInterval() const { return m_minorYInterval; }
     void setMinorYInterval(double interval);
 
+    // The content changed: the cached image is drawn again before the next paint.
+    void setNeedsDisplay();
+
     // Draws the frame. Overrides call the base first, then draw their series; called only inside a
     // drawing pass (paintEvent, renderInto, drawInContext).
     virtual void drawGraph();
@@ -79,9 +89,27 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // What the cached image was drawn for, apart from the content.
+    struct CacheKey
+    {
+        QSize size;
+        qreal pixelRatio = 0.0;
+        double minX = 0.0;
+        double maxX = 0.0;
+        double minY = 0.0;
+        double maxY = 0.0;
+        friend bool operator==(const CacheKey&, const CacheKey&) = default;
+    };
+
     void drawAxes(const QRectF& area);
+    CacheKey cacheKey() const;
+
+    QImage m_cache;
+    CacheKey m_cacheKey;
+    bool m_cacheValid = false;
 
     QPointer<LoomworkDocument> m_owningDocument;
     QString m_xTitle;

@@ -3,6 +3,7 @@
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/StringDrawing.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <array>
@@ -16,6 +17,17 @@ DrawingContext* g_current = nullptr;
 constexpr qsizetype kMaxCachedStyles = 16;
 // The pen a text is drawn with: only its colour matters.
 constexpr int kTextPen = -1;
+// On raster devices an open polyline longer than this is stroked in pieces of this many segments. The
+// pieces meet end to end; only the join at each meeting point is left to the two flat ends, a difference
+// far below a pixel for the thin lines of a graph.
+constexpr qsizetype kStrokePieceSegments = 64;
+
+// Equal opaque ovals painted over each other darken their antialiased edge a little more with every copy;
+// after this many copies the difference another one makes is below what the eye (or a 1% comparison)
+// sees on all but a few pixels, so the copies after it are left out.
+constexpr int kOvalCopiesPerPixel = 4;
+
+bool g_drawEverything = false;
 
 Qt::PenCapStyle qtCap(BezierPath::LineCap cap)
 {
@@ -126,12 +138,15 @@ void addBevelTriangle(QPainterPath& triangles, QPointF before, QPointF joint, QP
     triangles.closeSubpath();
 }
 
-void addPolyline(QPainterPath& path, const QList<QPointF>& points, bool closed)
+void addPolyline(QPainterPath& path, const QList<QPointF>& points, bool closed, qsizetype from = 0,
+                 qsizetype to = -1)
 {
-    path.moveTo(points.first());
-    if (points.size() == 1)
-        path.lineTo(points.first());
-    for (qsizetype i = 1; i < points.size(); ++i)
+    if (to < 0)
+        to = points.size() - 1;
+    path.moveTo(points.at(from));
+    if (from == to)
+        path.lineTo(points.at(from));
+    for (qsizetype i = from + 1; i <= to; ++i)
         path.lineTo(points.at(i));
     if (closed)
         path.closeSubpath();
@@ -254,6 +269,48 @@ const QPen& PainterDrawingContext::pen(const PenKey& key)
     return m_pens.last().pen;
 }
 
+bool PainterDrawingContext::drawsEverything()
+{
+    return g_drawEverything;
+}
+
+void PainterDrawingContext::setDrawsEverything(bool everything)
+{
+    g_drawEverything = everything;
+}
+
+bool PainterDrawingContext::isRaster() const
+{
+    const QPaintEngine* engine = m_painter.paintEngine();
+    return engine && engine->type() == QPaintEngine::Raster;
+}
+
+bool PainterDrawingContext::ovalAlreadyPainted(const QRectF& oval)
+{
+    // A translucent mark painted twice is darker than one painted once: only opaque ones merge.
+    if (g_drawEverything || fillColor().alphaComponent() < 1.0 || !isRaster())
+        return false;
+    const QTransform transform = m_painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale)
+        return false;
+    const QRectF device = transform.mapRect(oval);
+    if (device.size() != m_ovalSize || fillColor() != m_ovalColor) {
+        m_ovalPixels.clear();
+        m_ovalSize = device.size();
+        m_ovalColor = fillColor();
+    }
+    const QPointF centre = device.center();
+    if (!(std::fabs(centre.x()) < 1e9) || !(std::fabs(centre.y()) < 1e9))
+        return false;
+    const auto x = static_cast<quint32>(static_cast<qint32>(std::floor(centre.x())));
+    const auto y = static_cast<quint32>(static_cast<qint32>(std::floor(centre.y())));
+    int& painted = m_ovalPixels[(static_cast<quint64>(x) << 32) | y];
+    if (painted >= kOvalCopiesPerPixel)
+        return true;
+    ++painted;
+    return false;
+}
+
 const QBrush& PainterDrawingContext::brush(const Color& color)
 {
     for (const CachedBrush& cached : std::as_const(m_brushes)) {
@@ -268,6 +325,7 @@ const QBrush& PainterDrawingContext::brush(const Color& color)
 
 void PainterDrawingContext::strokePath(const BezierPath& path)
 {
+    endOvalRun();
     const double width = path.lineWidth();
     if (!std::isfinite(width) || width < 0.0)
         return;
@@ -303,14 +361,29 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
                           splitAtBevels(geometry.polylines, path.miterLimit(), &pieces, &bevels);
 
     QPainterPath qtPath = geometry.shapes;
-    for (const Polyline& polyline : bevelled ? pieces : geometry.polylines)
-        addPolyline(qtPath, polyline.points, polyline.closed);
+    QList<QPainterPath> longLines;
+    const bool raster = !g_drawEverything && isRaster() && strokeColor().alphaComponent() >= 1.0;
+    for (const Polyline& polyline : bevelled ? pieces : geometry.polylines) {
+        const qsizetype segments = polyline.points.size() - 1;
+        if (!raster || polyline.closed || segments <= kStrokePieceSegments) {
+            addPolyline(qtPath, polyline.points, polyline.closed);
+            continue;
+        }
+        for (qsizetype from = 0; from < segments; from += kStrokePieceSegments) {
+            QPainterPath piece;
+            addPolyline(piece, polyline.points, false, from, std::min(from + kStrokePieceSegments, segments));
+            longLines.append(piece);
+        }
+    }
     prepare();
     // Qt strokes all subpaths of one path as one outline, so where lines cross a translucent colour is
-    // not painted twice.
+    // not painted twice; opaque long lines are stroked piece by piece (see the class comment).
     m_painter.setPen(pen(key));
     m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawPath(qtPath);
+    if (!qtPath.isEmpty())
+        m_painter.drawPath(qtPath);
+    for (const QPainterPath& piece : std::as_const(longLines))
+        m_painter.drawPath(piece);
     if (bevelled) {
         // The bevels touch their segments only along edges; where a translucent colour's edge pixels
         // meet there, they blend twice, which opaque colours do not show.
@@ -330,12 +403,15 @@ void PainterDrawingContext::fillPath(const BezierPath& path)
         const QRectF& oval = elements.at(0).rect;
         if (!(oval.width() > 0.0) || !(oval.height() > 0.0))
             return;
+        if (ovalAlreadyPainted(oval))
+            return;
         prepare();
         m_painter.setPen(Qt::NoPen);
         m_painter.setBrush(brush(fillColor()));
         m_painter.drawEllipse(oval);
         return;
     }
+    endOvalRun();
     const QPainterPath qtPath = path.toPainterPath();
     if (qtPath.isEmpty())
         return;
@@ -346,6 +422,7 @@ void PainterDrawingContext::fillPath(const BezierPath& path)
 void PainterDrawingContext::drawText(const QString& text, QPointF topLeft, const QFont& font,
                                      const Color& color)
 {
+    endOvalRun();
     if (text.isEmpty() || !std::isfinite(topLeft.x()) || !std::isfinite(topLeft.y()))
         return;
     const TextBlockLayout layout(text, font);
@@ -356,6 +433,7 @@ void PainterDrawingContext::drawText(const QString& text, QPointF topLeft, const
 
 void PainterDrawingContext::frameRect(const QRectF& rect)
 {
+    endOvalRun();
     const QRectF r = rect.normalized();
     if (!(r.width() > 0.0) || !(r.height() > 0.0) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
         return;

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPainter>
 #include <QPen>
@@ -71,6 +72,13 @@ private:
 //
 // Pens and brushes are kept for the context's lifetime (one pass), keyed by colour and line style, so a
 // pass that alternates a few colours does not build a pen per stroke. Nothing drawn is kept.
+//
+// On raster devices (the screen, images), where thousands of marks can land on a few hundred pixels, two
+// things keep a pass linear and short without visibly changing what it shows: of a run of equal opaque
+// ovals (marks) with nothing else drawn in between, those whose centres fall on a device pixel already
+// painted by a few of them are left out; and a long open polyline is stroked in pieces, because Qt strokes a
+// path as one outline whose filling grows faster than the number of segments once it overlaps itself. Vector
+// devices (PDF, printers) get every oval and every path as they are.
 class PainterDrawingContext : public DrawingContext
 {
 public:
@@ -78,6 +86,11 @@ public:
     ~PainterDrawingContext() override;
 
     QPainter& painter() const { return m_painter; }
+
+    // Off by default. On, raster devices too get every oval and every path whole, as vector devices do:
+    // the picture to compare the shortcuts against.
+    static bool drawsEverything();
+    static void setDrawsEverything(bool everything);
 
     void strokePath(const BezierPath& path) override;
     void fillPath(const BezierPath& path) override;
@@ -109,6 +122,11 @@ private:
     void prepare(bool textAntialiasing = false);
     const QPen& pen(const PenKey& key);
     const QBrush& brush(const Color& color);
+    bool isRaster() const;
+    // True when ovals equal to the last ones have already been painted often enough with their centre on
+    // this device pixel; otherwise this one is counted as painted. Every other operation ends the run.
+    bool ovalAlreadyPainted(const QRectF& oval);
+    void endOvalRun() { m_ovalCounts.clear(); }
 
     QPainter& m_painter;
     bool m_prepared = false;
@@ -117,6 +135,12 @@ private:
     QPainter::RenderHints m_savedHints;
     QList<CachedPen> m_pens;
     QList<CachedBrush> m_brushes;
+    // The current run of equal ovals: their colour, their device size, and per device pixel of a centre
+    // the copies painted there.
+    Color m_ovalColor;
+    QSizeF m_ovalSize;
+    QHash<quint64, int> m_ovalPixels;
+    QHash<quint64, int> m_ovalCounts;
 };
 
 // A painter context made current for the guard's lifetime: what a paint event or an export sets up.

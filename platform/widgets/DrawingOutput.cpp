@@ -58,7 +58,7 @@ void DrawingOutput::drawOnPage(QPainter& painter, const QPageLayout& layout, con
 }
 
 QImage DrawingOutput::renderImage(const QSizeF& size, const DrawFunction& draw, double scale,
-                                  const QColor& background)
+                                  const QColor& background, QImage::Format format)
 {
     if (!isDrawableSize(size) || !std::isfinite(scale) || !(scale > 0.0))
         return {};
@@ -66,7 +66,7 @@ QImage DrawingOutput::renderImage(const QSizeF& size, const DrawFunction& draw, 
     const double height = std::ceil(size.height() * scale);
     if (width > kMaxImageSide || height > kMaxImageSide)
         return {};
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    QImage image(static_cast<int>(width), static_cast<int>(height), format);
     if (image.isNull())
         return {};
     image.fill(background);

@@ -31,10 +31,11 @@ QRectF placementInArea(const QSizeF& area, const QSizeF& size);
 // Paints into an active painter whose device is a page (a printer or a PDF writer), placed as above.
 void drawOnPage(QPainter& painter, const QPageLayout& layout, const QSizeF& size, const DrawFunction& draw);
 
-// An image of size × scale pixels on the given background; a null image for an empty, non-finite or
-// unreasonably large size.
+// An image of size × scale pixels on the given background, in the given format (an opaque one such as
+// Format_RGB32 for an opaque background); a null image for an empty, non-finite or unreasonably large size.
 QImage renderImage(const QSizeF& size, const DrawFunction& draw, double scale = 1.0,
-                   const QColor& background = Qt::white);
+                   const QColor& background = Qt::white,
+                   QImage::Format format = QImage::Format_ARGB32_Premultiplied);
 bool writePng(const QString& fileName, const QSizeF& size, const DrawFunction& draw, double scale = 1.0,
               QString* errorMessage = nullptr);
 // A one-page vector PDF, landscape.
