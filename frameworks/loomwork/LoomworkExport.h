@@ -91,8 +91,16 @@ enum class Naming
 bool writeExport(const Picture& picture, const QString& pdfPath, const QString& pngPath, const QString& title,
                  QString* error, Naming naming = Naming::Replace, QStringList* written = nullptr);
 
+// Where the end of an export without a dialog runs: the PNG encoding and the writing of both files, most
+// of its time. Unset (the default), at once on the calling thread. A batch export of many documents sets
+// one that runs the jobs on other threads, those of one document one after another in the order given;
+// a job then reports its failure through reportFailure on the thread that runs it, with no window.
+using WriteScheduler = std::function<void(std::function<void()> job)>;
+void setWriteScheduler(WriteScheduler scheduler);
+
 // The files one document's export has written so far, while an object of this class is in scope (Export
 // Both Graphs writes two pages, each with its own report): a failure then names the files that exist.
+// Shared with the export's jobs, which may finish after the object is gone.
 class ExportRecord
 {
 public:
@@ -100,7 +108,7 @@ public:
     ~ExportRecord();
     ExportRecord(const ExportRecord&) = delete;
     ExportRecord& operator=(const ExportRecord&) = delete;
-    QStringList files;
+    std::shared_ptr<QStringList> files = std::make_shared<QStringList>();
     static ExportRecord* current();
 
 private:

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTabWidget>
+#include <memory>
 
 using namespace LoomworkExport::detail;
 
@@ -103,21 +104,36 @@ QStringList LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabV
             pdfPath = QDir(folder).filePath(baseName + QStringLiteral(".pdf"));
             pngPath = QDir(folder).filePath(baseName + QStringLiteral(".png"));
         }
-        QString error;
-        if (writeExport(picture, pdfPath, pngPath, name, &error,
-                        interactive ? Naming::Replace : Naming::ClaimFreeNames, &written)) {
-            if (ExportRecord* record = ExportRecord::current())
-                record->files << written;
+        // Drawn here, on the views' thread; the rest may be scheduled to run elsewhere (a batch export).
+        auto rendered = std::make_shared<RenderedExport>();
+        QString renderError;
+        const bool drawn = renderExport(picture, name, rendered.get(), &renderError);
+        const Naming naming = interactive ? Naming::Replace : Naming::ClaimFreeNames;
+        const std::shared_ptr<QStringList> files =
+            ExportRecord::current() ? ExportRecord::current()->files : nullptr;
+        auto finish = [what, rendered, drawn, renderError, pdfPath, pngPath, naming, files](QWidget* window) {
+            QString error = renderError;
+            QStringList paths;
+            if (drawn && writeRendered(*rendered, pdfPath, pngPath, &error, naming, &paths)) {
+                if (files)
+                    *files << paths;
+                return paths;
+            }
+            if (files && !files->isEmpty()) {
+                QStringList names;
+                for (const QString& file : std::as_const(*files))
+                    names << QStringLiteral("“%1”").arg(QFileInfo(file).fileName());
+                error = thenSentence(
+                    error, tr("Written for this document: %1.").arg(names.join(QStringLiteral(", "))));
+            }
+            reportFailure(window, what, error);
+            return QStringList();
+        };
+        if (!interactive && writeScheduler()) {
+            writeScheduler()([finish] { finish(nullptr); });
             return;
         }
-        if (ExportRecord* record = ExportRecord::current(); record && !record->files.isEmpty()) {
-            QStringList names;
-            for (const QString& file : std::as_const(record->files))
-                names << QStringLiteral("“%1”").arg(QFileInfo(file).fileName());
-            error = thenSentence(error,
-                                 tr("Written for this document: %1.").arg(names.join(QStringLiteral(", "))));
-        }
-        reportFailure(parent, what, error);
+        written = finish(parent);
     });
     return written;
 }

@@ -94,17 +94,22 @@ bool renderPdf(const LoomworkExport::Picture& picture, const QString& title, QBy
     return true;
 }
 
-bool renderPng(const LoomworkExport::Picture& picture, QByteArray* out, QString* error)
+bool renderPng(const LoomworkExport::Picture& picture, QImage* image, QString* error)
 {
     GuardedDraw draw{picture, nullptr};
-    const QImage image =
+    *image =
         DrawingOutput::renderImage(picture.size, draw.function(), kPngScale, Qt::white, QImage::Format_RGB32);
     if (draw.failed(error))
         return false;
-    if (image.isNull()) {
+    if (image->isNull()) {
         *error = tr("The picture is too large for an image.");
         return false;
     }
+    return true;
+}
+
+bool encodePng(const QImage& image, QByteArray* out, QString* error)
+{
     QBuffer buffer(out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
@@ -188,18 +193,22 @@ QPageSize LoomworkExport::defaultPageSize()
                                                                                 : QPageSize::A4);
 }
 
-bool LoomworkExport::writeExport(const Picture& picture, const QString& pdfPath, const QString& pngPath,
-                                 const QString& title, QString* error, Naming naming, QStringList* written)
+bool LoomworkExport::detail::renderExport(const Picture& picture, const QString& title,
+                                          RenderedExport* rendered, QString* error)
 {
-    QString ignored;
-    QString& why = error ? *error : ignored;
     if (picture.isEmpty()) {
-        why = tr("The page shows nothing to export.");
+        *error = tr("The page shows nothing to export.");
         return false;
     }
-    QByteArray pdf;
+    return renderPdf(picture, title, &rendered->pdf, error) && renderPng(picture, &rendered->image, error);
+}
+
+bool LoomworkExport::detail::writeRendered(const RenderedExport& rendered, const QString& pdfPath,
+                                           const QString& pngPath, QString* error, Naming naming,
+                                           QStringList* written)
+{
     QByteArray png;
-    if (!renderPdf(picture, title, &pdf, &why) || !renderPng(picture, &png, &why))
+    if (!encodePng(rendered.image, &png, error))
         return false;
 
     // Both files are complete on disk before either is put in place.
@@ -207,23 +216,52 @@ bool LoomworkExport::writeExport(const Picture& picture, const QString& pdfPath,
         naming == Naming::Replace ? SafeFileWriter::Mode::Replace : SafeFileWriter::Mode::ClaimName;
     SafeFileWriter pdfFile(pdfPath, mode);
     SafeFileWriter pngFile(pngPath, mode);
-    for (auto [file, bytes] : {std::pair{&pdfFile, &pdf}, std::pair{&pngFile, &png}}) {
+    for (auto [file, bytes] :
+         {std::pair{&pdfFile, &rendered.pdf}, std::pair{&pngFile, &std::as_const(png)}}) {
         if (!file->open() || file->write(*bytes) != bytes->size()) {
-            why = cannotWrite(file->path(), file->errorString());
+            *error = cannotWrite(file->path(), file->errorString());
             return false;
         }
     }
     if (!SafeFileWriter::commitAll({&pdfFile, &pngFile})) {
         const SafeFileWriter& failed = pdfFile.errorNumber() != 0 ? pdfFile : pngFile;
-        why = cannotWrite(failed.path(), failed.errorString());
+        *error = cannotWrite(failed.path(), failed.errorString());
         if (pdfFile.isCommitted())
-            why = thenSentence(
-                why, tr("“%1” was written.").arg(QDir::toNativeSeparators(pdfFile.committedPath())));
+            *error = thenSentence(
+                *error, tr("“%1” was written.").arg(QDir::toNativeSeparators(pdfFile.committedPath())));
         return false;
     }
     if (written)
         *written = {pdfFile.committedPath(), pngFile.committedPath()};
     return true;
+}
+
+bool LoomworkExport::writeExport(const Picture& picture, const QString& pdfPath, const QString& pngPath,
+                                 const QString& title, QString* error, Naming naming, QStringList* written)
+{
+    QString ignored;
+    QString& why = error ? *error : ignored;
+    RenderedExport rendered;
+    return renderExport(picture, title, &rendered, &why) &&
+           writeRendered(rendered, pdfPath, pngPath, &why, naming, written);
+}
+
+namespace {
+LoomworkExport::WriteScheduler& installedScheduler()
+{
+    static LoomworkExport::WriteScheduler scheduler;
+    return scheduler;
+}
+} // namespace
+
+void LoomworkExport::setWriteScheduler(WriteScheduler scheduler)
+{
+    installedScheduler() = std::move(scheduler);
+}
+
+const LoomworkExport::WriteScheduler& LoomworkExport::detail::writeScheduler()
+{
+    return installedScheduler();
 }
 
 namespace {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "frameworks/loomwork/LoomworkExport.h"
+
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QImage>
 #include <QString>
 
 // What the export's own files share (file names, rendering, dialogs, commands, menus); not for other code.
@@ -23,6 +27,19 @@ inline QString thenSentence(const QString& text, const QString& sentence)
 
 // Whether a file or a link (even a dangling one) has this path.
 bool pathIsTaken(const QString& path);
+
+// An export drawn but not yet written: the PDF page and the PNG's pixels. Drawing needs the views, so it
+// runs on their thread; encoding and writing may run on any.
+struct RenderedExport
+{
+    QByteArray pdf;
+    QImage image;
+};
+bool renderExport(const Picture& picture, const QString& title, RenderedExport* rendered, QString* error);
+bool writeRendered(const RenderedExport& rendered, const QString& pdfPath, const QString& pngPath,
+                   QString* error, Naming naming, QStringList* written);
+// The scheduler set with setWriteScheduler; empty for none.
+const WriteScheduler& writeScheduler();
 
 // A tab's label without its mnemonic marks ("&&" stands for a literal "&").
 inline QString withoutMnemonic(const QString& text)

@@ -4,7 +4,7 @@
 
 // A view that holds a graph's axis ranges in graph coordinates (x in years, y in score points). The ranges
 // are stored exactly as set and not checked: an empty or reversed range is the drawing code's to handle.
-// Setting a range schedules a redraw.
+// Setting a range to a new value schedules a redraw.
 class MLPrimitiveGraphView : public QWidget
 {
     Q_OBJECT

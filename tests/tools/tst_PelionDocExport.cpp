@@ -59,6 +59,7 @@ private slots:
     void failurePartWayNamesTheFilesWritten();
     void concurrentExportsKeepEveryFile_data();
     void concurrentExportsKeepEveryFile();
+    void oneRunWritesInParallelInOrder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -348,6 +349,45 @@ void tst_PelionDocExport::concurrentExportsKeepEveryFile()
     qInfo("%d processes at once, files kept per round: %s", processes,
           qPrintable(figures.join(QStringLiteral(", "))));
     QCOMPARE(figures, QStringList(kRounds, QStringLiteral("%1/%1").arg(expected.size())));
+}
+
+void tst_PelionDocExport::oneRunWritesInParallelInOrder()
+{
+    // Twelve documents of one patient in one run: their files are written on several threads at once, yet
+    // every document keeps its own files, and the progress lines and the one failure come out in order.
+    QStringList documents;
+    for (int i = 0; i < 12; ++i) {
+        documents << m_dir->filePath(QStringLiteral("one-%1.pelion").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(QFile::copy(m_v2, documents.last()));
+    }
+    documents.insert(6, m_damaged);
+    const QString out = m_dir->filePath(QStringLiteral("parallel"));
+    const Run run = pelionDoc(QStringList{QStringLiteral("export"), QStringLiteral("--to"), out} + documents,
+                              withoutDisplay());
+    QCOMPARE(run.exitCode, 1);
+    QStringList progress;
+    for (qsizetype i = 0; i < documents.size(); ++i)
+        progress << QStringLiteral("[%1/%2] %3").arg(i + 1).arg(documents.size()).arg(documents.at(i));
+    QCOMPARE(QString::fromUtf8(run.out).trimmed().split(QLatin1Char('\n')), progress);
+    const QStringList errors = QString::fromUtf8(run.err).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors.at(0).startsWith(QStringLiteral("pelion-doc: %1: ").arg(m_damaged)),
+             qPrintable(errors.at(0)));
+    QVERIFY2(errors.at(1).contains(QStringLiteral("1 of 13 documents not exported: %1").arg(m_damaged)),
+             qPrintable(errors.at(1)));
+
+    QStringList expected;
+    for (int n = 1; n <= 12; ++n) {
+        const QString suffix = n == 1 ? QString() : QStringLiteral(" %1").arg(n);
+        expected << exportNames(
+            {QStringLiteral("AB123 Score") + suffix, QStringLiteral("AB123 Contribution") + suffix});
+    }
+    expected.sort();
+    QCOMPARE(fileNames(out), expected);
+    for (const QString& name : fileNames(out)) {
+        if (name.endsWith(QLatin1String(".png")))
+            QVERIFY2(!QImage(QDir(out).filePath(name)).isNull(), qPrintable(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_PelionDocExport)

@@ -17,7 +17,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <deque>
+#include <future>
+#include <sched.h>
+#include <vector>
 
 namespace pelion_doc {
 
@@ -32,7 +40,9 @@ struct Problems
     QStringList messages;
 };
 
-Problems* g_problems = nullptr;
+// The document whose problems are being collected on this thread: the one being opened on the main
+// thread, the one whose files a worker is writing.
+thread_local Problems* g_problems = nullptr;
 
 void note(const QString& what, const QString& reason)
 {
@@ -126,10 +136,10 @@ void writeSeriesReport(Document* document)
     }
 }
 
-// Opens one document, runs the action on it and closes it; the problems met, empty when all went well.
-QStringList handleOne(DocumentController& controller, const QString& path, DocumentAction action)
+// Opens one document, runs the action on it and closes it, collecting the problems met into `problems`;
+// the writing of exported files is left to the write scheduler.
+void handleOne(DocumentController& controller, const QString& path, DocumentAction action, Problems& problems)
 {
-    Problems problems;
     g_problems = &problems;
     if (!QFileInfo(path).isFile()) {
         note(QStringLiteral("The document could not be opened:"), QStringLiteral("no such file."));
@@ -141,7 +151,25 @@ QStringList handleOne(DocumentController& controller, const QString& path, Docum
         note(QStringLiteral("The document could not be opened."), QString());
     }
     g_problems = nullptr;
-    return problems.messages;
+}
+
+// One document in flight: its problems so far, and whether the writing of its files is done.
+struct Pending
+{
+    QString path;
+    Problems problems;
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+};
+
+// The cores this process may run on (taskset and cgroups included).
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, QThread::idealThreadCount());
 }
 
 } // namespace
@@ -192,22 +220,66 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
     // Opening a document puts it on Pelion's Open Recent list; a batch leaves the list as it was.
     const QStringList recent = controller.recentDocuments().fileNames();
 
+    // Documents are opened and drawn here, one after another (windows live on this thread); the PNG
+    // encoding and the writing of exports, most of the time, run on the other cores, several documents at
+    // once. The files claim their names as they are put in place, so documents with one identifier each
+    // keep their own. What is printed, and its order, is as if each document were done before the next: a
+    // document's progress line and problems come out once those of the one before it have.
+    QThreadPool writers;
+    writers.setMaxThreadCount(std::max(1, usableCores() - 1));
+    // Drawn pages wait in memory for a writer; this many documents at most.
+    const std::size_t maxInFlight = 2 * static_cast<std::size_t>(writers.maxThreadCount()) + 1;
+    std::deque<std::unique_ptr<Pending>> inFlight;
+    std::vector<std::function<void()>> jobs;
+    LoomworkExport::setWriteScheduler([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+
     QStringList failed;
     const qsizetype count = options.files.size();
+    qsizetype reported = 0;
+    // Prints the documents done, in order: all that are ready, or (waiting) the next one.
+    auto report = [&](bool wait) {
+        while (!inFlight.empty()) {
+            Pending& pending = *inFlight.front();
+            if (!wait && pending.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return;
+            pending.done.wait();
+            ++reported;
+            if (count > kQuietCount) {
+                std::printf("[%lld/%lld] %s\n", static_cast<long long>(reported),
+                            static_cast<long long>(count), qPrintable(pending.path));
+                std::fflush(stdout);
+            }
+            if (!pending.problems.messages.isEmpty()) {
+                failed << pending.path;
+                std::fprintf(stderr, "pelion-doc: %s: %s\n", qPrintable(pending.path),
+                             qPrintable(pending.problems.messages.join(QLatin1Char(' '))));
+            }
+            inFlight.pop_front();
+            if (wait)
+                return;
+        }
+    };
     for (qsizetype i = 0; i < count; ++i) {
-        const QString& path = options.files.at(i);
-        if (count > kQuietCount) {
-            std::printf("[%lld/%lld] %s\n", static_cast<long long>(i + 1), static_cast<long long>(count),
-                        qPrintable(path));
-            std::fflush(stdout);
-        }
-        const QStringList problems = handleOne(controller, path, action);
-        if (!problems.isEmpty()) {
-            failed << path;
-            std::fprintf(stderr, "pelion-doc: %s: %s\n", qPrintable(path),
-                         qPrintable(problems.join(QLatin1Char(' '))));
-        }
+        auto pending = std::make_unique<Pending>();
+        pending->path = options.files.at(i);
+        handleOne(controller, pending->path, action, pending->problems);
+        Pending* writing = pending.get();
+        writers.start([writing, jobs = std::move(jobs)] {
+            g_problems = &writing->problems;
+            for (const std::function<void()>& job : jobs)
+                guarded(nullptr, QStringLiteral("The document could not be exported."), job);
+            g_problems = nullptr;
+            writing->finished.set_value();
+        });
+        jobs.clear();
+        inFlight.push_back(std::move(pending));
+        report(false);
+        while (inFlight.size() >= maxInFlight)
+            report(true);
     }
+    while (!inFlight.empty())
+        report(true);
+    LoomworkExport::setWriteScheduler(nullptr);
 
     controller.recentDocuments().clear();
     for (auto it = recent.crbegin(); it != recent.crend(); ++it)
