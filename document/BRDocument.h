@@ -211,6 +211,8 @@ private:
     void selectCurrentRowInTable();
     // The records changed: the table reads them again and selects the current examination.
     void examinationsChanged();
+    // The current examination's own fields changed, nothing else: its row alone is shown again.
+    void currentExaminationChanged();
     // The last tab that holds a graph (the automatic export's second page); -1 when there is none.
     int lastGraphTab() const;
     // One undo step for the note's text as typed so far.

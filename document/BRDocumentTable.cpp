@@ -90,6 +90,12 @@ void BRDocument::selectCurrentRowInTable()
     m_showingCurrentRow = false;
 }
 
+void BRDocument::currentExaminationChanged()
+{
+    if (m_examinationTable)
+        m_examinationTable->recordChanged(static_cast<int>(currentExam()));
+}
+
 void BRDocument::examinationsChanged()
 {
     if (!m_examinationTable)

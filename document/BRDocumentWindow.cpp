@@ -506,7 +506,12 @@ void BRDocument::refreshWindow(Changes changes)
     componentGraphView->graphDataDidChange(changes);
     cummulativeLegendView->graphDataDidChange(changes);
     componentLegendView->graphDataDidChange(changes);
-    examinationsChanged();
+    // A summary change (a note typed) touches the current row alone: the table sizes its columns to their
+    // contents, which costs a pass over every row when all are said to change.
+    if (changes == SummaryChanged)
+        currentExaminationChanged();
+    else
+        examinationsChanged();
 }
 
 void BRDocument::setXAxisForData()

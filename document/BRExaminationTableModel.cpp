@@ -286,6 +286,12 @@ void BRExaminationTableModel::setDocument(BRDocument* document)
     endResetModel();
 }
 
+void BRExaminationTableModel::recordChanged(int row)
+{
+    if (row >= 0 && row < m_rows && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
 void BRExaminationTableModel::recordsChanged()
 {
     const int rows = rowCount();

@@ -62,6 +62,8 @@ public:
 
     // The document's records changed: rows added or taken away reset the table, else every cell is
     // read again.
+    // One examination's fields changed (a note typed): only its row is shown again.
+    void recordChanged(int row);
     void recordsChanged();
 
 signals:
