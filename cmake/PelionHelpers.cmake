@@ -12,7 +12,7 @@ function(pelion_add_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   # Shared helpers are included as "tests/support/...", from the source root.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE PELION_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  target_compile_definitions(${name} PRIVATE PELION_SHARED_DIR="${PELION_SHARED_DIR}")
   if(T_DBUS)
     add_test(NAME ${name} COMMAND dbus-run-session -- $<TARGET_FILE:${name}> ${T_ARGS})
   else()
@@ -36,5 +36,26 @@ function(pelion_add_test name)
     XDG_RUNTIME_DIR=${home}/runtime)
   # Later entries win, so a test's own ENV overrides the defaults above.
   list(APPEND env ${T_ENV})
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "${env}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "${env}" TIMEOUT 300
+    PELION_DBUS "${T_DBUS}")
+endfunction()
+
+# pelion_add_test_part(<test> <part> FUNCTIONS <test functions...> SKIP_MESSAGE <text> [ENV <VAR=value...>])
+# Runs some test functions of <test>'s executable as a CTest test of its own, <test>_<part>, which CTest
+# reports as skipped (not passed) when the output holds SKIP_MESSAGE, the text those functions QSKIP with
+# when what they need (sample files, an optional tool) is missing. The main test leaves those functions
+# to the part (PELION_TEST_PARTS_ELSEWHERE, see tests/support/TestParts.h).
+function(pelion_add_test_part test part)
+  cmake_parse_arguments(P "" "SKIP_MESSAGE" "FUNCTIONS;ENV" ${ARGN})
+  get_test_property(${test} ENVIRONMENT env)
+  get_test_property(${test} LABELS labels)
+  get_test_property(${test} PELION_DBUS dbus)
+  if(dbus)
+    add_test(NAME ${test}_${part} COMMAND dbus-run-session -- $<TARGET_FILE:${test}> ${P_FUNCTIONS})
+  else()
+    add_test(NAME ${test}_${part} COMMAND ${test} ${P_FUNCTIONS})
+  endif()
+  set_tests_properties(${test}_${part} PROPERTIES LABELS "${labels}" TIMEOUT 300
+    ENVIRONMENT "${env};${P_ENV}" SKIP_REGULAR_EXPRESSION "${P_SKIP_MESSAGE}")
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT PELION_TEST_PARTS_ELSEWHERE=1)
 endfunction()

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine for Pelion, builds it, and then runs or tests it.
 #   tools/setup.sh run    install what is missing, build, start Pelion
-#   tools/setup.sh test   install what is missing, build, run every test with CTest
+#   tools/setup.sh test   install what is missing, check the formatting, build with warnings as errors,
+#                         run every test with CTest, then build with AddressSanitizer and
+#                         UndefinedBehaviorSanitizer (in build-asan) and run the tests of the folders
+#                         that read outside input (CI runs exactly this)
 #   tools/setup.sh build  install what is missing and build
 #   tools/setup.sh package  install what is missing, build, and make the Debian packages (cpack -G DEB)
 #                           pelion_*.deb and pelion-viewer-link_*.deb in the build folder
-# Environment: BUILD_DIR (default: build), PELION_CMAKE_ARGS (extra configure arguments).
+# Environment: BUILD_DIR (default: build), PELION_CMAKE_ARGS (extra configure arguments),
+#   PELION_SANITIZER_RUN=0 leaves out the sanitizer build and run of `test`.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,7 +21,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-image-formats-plugins libicu-dev libdcmtk-dev dcmtk dicom3tools libbenchmark-dev
-  clang libclang-rt-14-dev python3-pydicom python3-numpy python3-pil python3-gi
+  clang clang-format libclang-rt-14-dev python3-pydicom python3-numpy python3-pil python3-gi
   xvfb xauth x11-utils x11-apps imagemagick dbus libglib2.0-dev fonts-dejavu-core poppler-utils
   shared-mime-info desktop-file-utils hicolor-icon-theme appstream
   dpkg-dev file lintian man-db
@@ -59,6 +63,44 @@ install_packages() {
   fi
 }
 
+# Every tracked C++ source as .clang-format wants it.
+check_format() {
+  local format=clang-format
+  command -v "$format" >/dev/null || format=clang-format-14
+  echo "setup: checking the formatting ($("$format" --version | head -n1))"
+  (cd "$here" && git ls-files -z '*.cpp' '*.h' | xargs -0 "$format" --dry-run -Werror)
+}
+
+# CTest's list of tests that did not run, from its output in $1, minus the ones allowed to skip here: the
+# Mac sample tests when the samples are not there, the package installation outside CI as root.
+unexpected_skips() {
+  local samples
+  samples=$(sed -n 's/^PELION_SHARED_DIR:PATH=//p' "$build_dir/CMakeCache.txt")/testdata/typedstream
+  sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$1" | while read -r name; do
+    case "$name" in
+      *_MacSamples) [ -d "$samples" ] && echo "$name" ;;
+      package_install) [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && echo "$name" ;;
+      *) echo "$name" ;;
+    esac
+  done
+}
+
+run_tests() {
+  local dir=$1 log
+  shift
+  log=$(mktemp)
+  local status=0
+  ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" "$@" 2>&1 | tee "$log" || status=$?
+  local skipped
+  skipped=$(build_dir=$dir unexpected_skips "$log")
+  rm -f "$log"
+  if [ -n "$skipped" ]; then
+    echo "setup: these tests were skipped although what they need is here: $skipped" >&2
+    return 1
+  fi
+  return "$status"
+}
+
 build() {
   # shellcheck disable=SC2086
   cmake -S "$here" -B "$build_dir" -G Ninja ${PELION_CMAKE_ARGS:-}
@@ -72,8 +114,17 @@ case "$mode" in
     ;;
   test)
     install_packages
-    build
-    ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"
+    check_format
+    PELION_CMAKE_ARGS="-DPELION_WERROR=ON ${PELION_CMAKE_ARGS:-}" build
+    run_tests "$build_dir" "$@"
+    if [ "${PELION_SANITIZER_RUN:-1}" != 0 ]; then
+      # The folders that parse outside input: documents, DICOM files, the link's messages, the tools'
+      # arguments and files. The whole suite under the sanitizers does not fit CI's time on two cores.
+      PELION_CMAKE_ARGS="-DPELION_SANITIZE=ON -DPELION_WERROR=ON -DPELION_BENCHMARKS=OFF ${PELION_CMAKE_ARGS:-}" \
+        build_dir="${build_dir}-asan" build
+      ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        run_tests "${build_dir}-asan" -L '^(platform/core|platform/link|model|viewer|plugin|tools)$' "$@"
+    fi
     ;;
   package)
     install_packages

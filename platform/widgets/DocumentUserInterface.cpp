@@ -51,7 +51,7 @@ bool DocumentUserInterface::confirmRevert(QWidget* parent, const QString& displa
 }
 
 bool DocumentUserInterface::askToProceed(QWidget* parent, const QString& text, const QString& informativeText,
-                                        const QString& proceedButton, const QString& backButton)
+                                         const QString& proceedButton, const QString& backButton)
 {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);

@@ -5,6 +5,7 @@
 #include "app/BRAppController.h"
 #include "app/MainInterface.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/TestParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,6 +226,7 @@ void TestDesktopIntegration::entryOpensTheDocumentType()
 
 void TestDesktopIntegration::mimeDatabaseMapsTheExtension()
 {
+    PELION_TEST_PART();
     const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
     if (updater.isEmpty())
         QSKIP("update-mime-database (shared-mime-info) is not installed");

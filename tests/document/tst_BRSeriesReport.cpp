@@ -4,6 +4,7 @@
 #include "document/BRSeriesReport.h"
 #include "frameworks/loomwork/LoomworkExport.h"
 #include "tests/support/DocumentTestSupport.h"
+#include "tests/support/TestParts.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -132,6 +133,7 @@ void tst_BRSeriesReport::reportHoldsEveryExaminationOnNumberedPages_data()
 
 void tst_BRSeriesReport::reportHoldsEveryExaminationOnNumberedPages()
 {
+    PELION_TEST_PART();
     QFETCH(int, count);
     QFETCH(int, words);
     QFETCH(bool, severalTablePages);
@@ -186,6 +188,7 @@ void tst_BRSeriesReport::reportHoldsEveryExaminationOnNumberedPages()
 
 void tst_BRSeriesReport::noteLongerThanAPageIsCut()
 {
+    PELION_TEST_PART();
     Fixture fixture;
     BRDocument* document = patientWith(fixture, 3, 4);
     document->patientRecord()->brRecordsArray()[1]->setNote(noteFor(1, 4000));

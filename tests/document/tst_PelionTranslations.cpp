@@ -42,9 +42,9 @@ QStringList keysInSources()
     // localized("..."), labelled("..."), translate("BRDocument", "...") and
     // QT_TRANSLATE_NOOP("BRDocument", "..."), the key's escapes included; a key may be written as
     // several adjacent literals.
-    static const QRegularExpression lookup(
-        QStringLiteral("(?:\\blocalized|\\blabelled|translate\\(\"BRDocument\",|TRANSLATE_NOOP\\(\"BRDocument\",)"
-                       "\\s*\\(?\\s*((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"));
+    static const QRegularExpression lookup(QStringLiteral(
+        "(?:\\blocalized|\\blabelled|translate\\(\"BRDocument\",|TRANSLATE_NOOP\\(\"BRDocument\",)"
+        "\\s*\\(?\\s*((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"));
     static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList keys;
     for (const char* folder : {"document", "graphs"}) {

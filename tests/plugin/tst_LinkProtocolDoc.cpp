@@ -2,6 +2,7 @@
 #include "LinkTestSupport.h"
 #include "platform/link/DistributedNotificationCenter.h"
 #include "plugin/CorvelLink.h"
+#include "tests/support/TestParts.h"
 #include "viewer/BrowserController.h"
 #include "viewer/ViewerController.h"
 #include "viewer/ViewerImage.h"
@@ -120,6 +121,7 @@ void TestLinkProtocolDoc::gdbusAnswerHasTheDocumentedFormButIsNotTheOwners()
 
 void TestLinkProtocolDoc::exampleLinkedApplicationCompletesTheLink()
 {
+    PELION_TEST_PART();
     QProcess check;
     check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import gi")});
     if (!check.waitForFinished(30000) || check.exitCode() != 0)

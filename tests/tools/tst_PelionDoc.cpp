@@ -1,4 +1,5 @@
 #include "tests/support/FullFileSystem.h"
+#include "tests/support/TestParts.h"
 
 #include <QtTest>
 
@@ -246,6 +247,7 @@ void tst_PelionDoc::streamWalksFoundationFiles_data()
 
 void tst_PelionDoc::streamWalksFoundationFiles()
 {
+    PELION_TEST_PART();
     QFETCH(QString, file);
     QFETCH(QString, contains);
     const QString path = QStringLiteral(PELION_SHARED_DIR "/testdata/typedstream/") + file;

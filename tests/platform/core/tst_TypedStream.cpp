@@ -1,5 +1,6 @@
 #include "platform/core/Archiver.h"
 #include "platform/core/Unarchiver.h"
+#include "tests/support/TestParts.h"
 
 #include <QtTest>
 #include <bit>
@@ -215,6 +216,7 @@ void tst_TypedStream::writerReproducesFoundationFiles_data()
 
 void tst_TypedStream::writerReproducesFoundationFiles()
 {
+    PELION_TEST_PART();
     QFETCH(QString, file);
     QFETCH(int, what);
     const QByteArray expected = readShared(file);
@@ -248,6 +250,7 @@ void tst_TypedStream::writerReproducesFoundationFiles()
 
 void tst_TypedStream::readsFoundationFiles()
 {
+    PELION_TEST_PART();
     if (readShared("real-NSString.typedstream").isEmpty())
         QSKIP("the Foundation samples are not beside the project");
     {
@@ -316,6 +319,7 @@ void tst_TypedStream::walksLargeFoundationFiles_data()
 
 void tst_TypedStream::walksLargeFoundationFiles()
 {
+    PELION_TEST_PART();
     QFETCH(QString, file);
     QFETCH(int, minimumGroups);
     QFETCH(int, minimumObjectId);

@@ -2,6 +2,7 @@
 #include "platform/widgets/DrawingOutput.h"
 #include "platform/widgets/StringDrawing.h"
 #include "tests/support/PdfInspection.h"
+#include "tests/support/TestParts.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -102,6 +103,7 @@ void TestDrawingOutput::pagesAreVectorAndLandscape_data()
 
 void TestDrawingOutput::pagesAreVectorAndLandscape()
 {
+    PELION_TEST_PART();
     QFETCH(bool, throughPrinter);
     const QString fileName =
         m_dir.filePath(throughPrinter ? QStringLiteral("printed.pdf") : QStringLiteral("export.pdf"));
