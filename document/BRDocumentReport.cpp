@@ -157,6 +157,7 @@ QString BRDocument::exportSeriesReport(bool interactive)
             return;
         }
         path = committed;
+        LoomworkExport::announceExport(window(), {path});
         written = path;
     });
     synchronizeFromData();
@@ -195,6 +196,7 @@ QString BRDocument::exportTable()
             return;
         }
         written = path;
+        LoomworkExport::announceExport(window(), {path});
     });
     synchronizeFromData();
     return written;

@@ -6,6 +6,9 @@
 
 void LoomworkDocument::doExport(bool interactive)
 {
-    LoomworkExport::exportSelectedPage(
+    const QStringList written = LoomworkExport::exportSelectedPage(
         window(), tabView, referenceIDField ? referenceIDField->text() : QString(), fileName(), interactive);
+    // Within a larger export (both graphs) the whole is announced once, at its end.
+    if (!LoomworkExport::ExportRecord::current())
+        LoomworkExport::announceExport(window(), written);
 }

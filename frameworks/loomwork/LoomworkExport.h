@@ -26,6 +26,8 @@ public:
     // The PDF file to export to, starting at suggestedPath; empty when cancelled. It must not ask about
     // replacing a file: the export asks once for the PDF and the PNG together.
     virtual QString chooseExportFileName(QWidget* parent, const QString& suggestedPath);
+    // Shows the folder in the desktop's file manager.
+    virtual void openFolder(const QString& folder);
     // The CSV file a table goes to, starting at suggestedPath; empty when cancelled. Like the above, it
     // does not ask about replacing.
     virtual QString chooseTableFileName(QWidget* parent, const QString& suggestedPath);
@@ -114,6 +116,9 @@ public:
 private:
     ExportRecord* m_previous;
 };
+// Says in the window's status bar which files an export wrote and where, with a button that opens that
+// folder (an export without a dialog must never go unnoticed). Nothing for an empty list.
+void announceExport(QMainWindow* window, const QStringList& files);
 // Prints the picture on one landscape page of printer.
 bool printPicture(QPrinter& printer, const Picture& picture, QString* error);
 

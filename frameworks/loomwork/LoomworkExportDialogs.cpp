@@ -1,12 +1,14 @@
 #include "frameworks/loomwork/LoomworkExport.h"
 #include "frameworks/loomwork/LoomworkExportSupport.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QUrl>
 
 using namespace LoomworkExport::detail;
 
@@ -26,6 +28,11 @@ QString LoomworkExportUserInterface::chooseExportFileName(QWidget* parent, const
 {
     return QFileDialog::getSaveFileName(parent, tr("Export"), suggestedPath, tr("PDF document (*.pdf)"),
                                         nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+void LoomworkExportUserInterface::openFolder(const QString& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 QString LoomworkExportUserInterface::chooseTableFileName(QWidget* parent, const QString& suggestedPath)

@@ -4,11 +4,15 @@
 #include "platform/widgets/Guarded.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace LoomworkExport::detail;
 
@@ -64,4 +68,30 @@ void LoomworkExport::insertIntoFileMenu(QMainWindow* window, const QList<QAction
     }
     fileMenu->insertSeparator(before);
     fileMenu->insertActions(before, actions);
+}
+
+void LoomworkExport::announceExport(QMainWindow* window, const QStringList& files)
+{
+    if (!window || files.isEmpty())
+        return;
+    const QString folder = QFileInfo(files.first()).absolutePath();
+    QStringList names;
+    for (const QString& file : files)
+        names << QStringLiteral("“%1”").arg(QFileInfo(file).fileName());
+    window->statusBar()->showMessage(
+        tr("Exported %1 to “%2”.").arg(names.join(QStringLiteral(", ")), QDir::toNativeSeparators(folder)));
+    // One button for the latest export's folder, kept beside the message until the next export.
+    auto* button = window->statusBar()->findChild<QToolButton*>(QStringLiteral("openExportFolder"));
+    if (!button) {
+        button = new QToolButton(window->statusBar());
+        button->setObjectName(QStringLiteral("openExportFolder"));
+        button->setText(tr("Open Folder"));
+        button->setAutoRaise(true);
+        window->statusBar()->addPermanentWidget(button);
+        QObject::connect(button, &QToolButton::clicked, button,
+                         [button] { userInterface().openFolder(button->property("folder").toString()); });
+    }
+    button->setProperty("folder", folder);
+    button->setToolTip(QDir::toNativeSeparators(folder));
+    button->show();
 }

@@ -9,8 +9,10 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace DocumentTestSupport;
 
@@ -79,7 +81,9 @@ public:
         return m_path;
     }
     bool confirmReplace(QWidget*, const QStringList&) override { return false; }
+    void openFolder(const QString& folder) override { openedFolders << folder; }
     QString suggestedPath;
+    QStringList openedFolders;
 
 private:
     QString m_path;
@@ -110,6 +114,7 @@ private slots:
     void reportNeverReplacesAnEarlierOne();
     void reportLeavesTheWindowAsItWas();
     void tableExportIsTheCsvTable();
+    void exportsSayWhereTheyWent();
 
     void popUpItemsExplainTheirGrade_data();
     void popUpItemsExplainTheirGrade();
@@ -259,6 +264,32 @@ void tst_BRSeriesReport::tableExportIsTheCsvTable()
     QCOMPARE(lines.at(2), QByteArray("RPT-42,2010-01-15,,,,1,0,0,3,0,21,note1 w1x1\r"));
     // An existing file is replaced only when the user says so.
     QCOMPARE(document->exportTable(), QString());
+}
+
+void tst_BRSeriesReport::exportsSayWhereTheyWent()
+{
+    Fixture fixture;
+    BRDocument* document = patientWith(fixture, 2, 2);
+    auto ui = std::make_unique<ChosenPath>(QString());
+    ChosenPath* answers = ui.get();
+    LoomworkExport::setUserInterface(std::move(ui));
+    LoomworkExport::setExportFolder(folder());
+
+    // Export Both Graphs asks nothing, so the status bar names every file and the folder.
+    document->autoExport();
+    auto* statusBar = document->window()->statusBar();
+    const QString message = statusBar->currentMessage();
+    for (const char* name :
+         {"RPT-42 Score.pdf", "RPT-42 Score.png", "RPT-42 Contribution.pdf", "RPT-42 Contribution.png"})
+        QVERIFY2(message.contains(QString::fromUtf8(name)), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(folder())), qPrintable(message));
+    auto* open = statusBar->findChild<QToolButton*>(QStringLiteral("openExportFolder"));
+    QVERIFY(open);
+    open->click();
+    QCOMPARE(answers->openedFolders, QStringList{QFileInfo(folder()).absoluteFilePath()});
+
+    document->exportSeriesReport(false);
+    QVERIFY(statusBar->currentMessage().contains(QStringLiteral("RPT-42 Report.pdf")));
 }
 
 void tst_BRSeriesReport::popUpItemsExplainTheirGrade_data()
