@@ -99,5 +99,5 @@ void BRDocument::autoExport()
     // The last graph's page: the examinations table after it has nothing to draw.
     tabView->setCurrentIndex(lastGraphTab());
     doExport(false);
-    LoomworkExport::announceExport(window(), record.files);
+    LoomworkExport::announceExport(window(), *record.files);
 }
