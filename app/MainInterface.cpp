@@ -1,6 +1,7 @@
 #include "app/MainInterface.h"
 
 #include "app/BRAppController.h"
+#include "clinic/ClinicController.h"
 #include "document/BRDocument.h"
 
 ApplicationDescription pelionApplicationDescription()
@@ -10,13 +11,19 @@ ApplicationDescription pelionApplicationDescription()
     description.applicationName = QStringLiteral("Pelion");
     description.applicationDisplayName = QStringLiteral("Pelion");
     description.desktopFileName = QStringLiteral("org.pelion.Pelion");
-    description.translations = {QStringLiteral("pelion")};
+    description.translations = {QStringLiteral("pelion"), QStringLiteral("clinic")};
     description.documentTypes.append(DocumentType{QStringLiteral("Pelion Document"),
                                                   QStringLiteral("BRDocument"), [] { return new BRDocument; },
                                                   QStringLiteral("DataFile Extension")});
     description.loadMainInterface = [](QObject* owner) {
         auto* controller = new BRAppController(owner);
         controller->setObjectName(QStringLiteral("BRAppController"));
+        auto* clinic = new ClinicController(owner);
+        clinic->setObjectName(QStringLiteral("ClinicController"));
+    };
+    description.handleOptions = [](const QStringList& arguments, bool* windowShown) {
+        ClinicController* clinic = ClinicController::sharedClinicController();
+        return clinic ? clinic->handleCommandLine(arguments, windowShown) : arguments;
     };
     return description;
 }

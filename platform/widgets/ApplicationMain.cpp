@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -110,12 +111,23 @@ void ApplicationLaunch::loadMainInterface()
     }
 }
 
+bool ApplicationLaunch::openPaths(const QStringList& paths)
+{
+    bool folderShown = false;
+    for (const QString& path : paths) {
+        if (m_description.openFolder && QFileInfo(path).isDir())
+            folderShown = m_description.openFolder(path) || folderShown;
+        else
+            m_controller->openDocumentWithContentsOfFile(path);
+    }
+    return folderShown;
+}
+
 void ApplicationLaunch::openStartupDocuments(const QStringList& files)
 {
-    for (const QString& file : files)
-        m_controller->openDocumentWithContentsOfFile(file);
+    const bool folderShown = openPaths(files);
     // Without a window the program would run unseen, so a failed open still leaves one document.
-    if (m_controller->documents().isEmpty())
+    if (m_controller->documents().isEmpty() && !folderShown)
         m_controller->newDocument();
     m_startupDone = true;
     const QList<QStringList> pending = std::exchange(m_pendingRequests, {});
@@ -142,8 +154,7 @@ void ApplicationLaunch::handleRequest(const QStringList& files)
         return;
     }
     // An open document only comes to the front: one window, and one process, per file.
-    for (const QString& file : files)
-        m_controller->openDocumentWithContentsOfFile(file);
+    openPaths(files);
     if (!files.isEmpty())
         return;
     const QList<Document*> documents = m_controller->documents();
@@ -186,7 +197,9 @@ int ApplicationMain(int argc, char** argv)
 {
     QApplication application(argc, argv);
     ApplicationLaunch launch(mainBundle());
-    const QStringList files = QApplication::arguments().mid(1);
+    const QStringList arguments = QApplication::arguments().mid(1);
+    const QStringList files =
+        mainBundle().pathsForArguments ? mainBundle().pathsForArguments(arguments) : arguments;
     if (launch.handOverToRunningInstance(files))
         return 0;
     launch.loadMainInterface();

@@ -27,6 +27,12 @@ struct ApplicationDescription
     // Loads the main interface: creates its objects as children of owner. Once all exist, each that has
     // an invokable awakeFromNib() receives it.
     std::function<void(QObject* owner)> loadMainInterface;
+    // The program's own command-line options turned into the paths they name ("--clinic DIR" into DIR),
+    // before the paths are opened here or handed to the running instance; none when empty.
+    std::function<QStringList(const QStringList& arguments)> pathsForArguments;
+    // Opens a folder named at start or handed over (a folder is never a document); true when it showed a
+    // window. Folders are opened as documents (and fail) when empty.
+    std::function<bool(const QString& folder)> openFolder;
 };
 
 // Declares the running program's description; the program does so before main runs.
@@ -51,7 +57,8 @@ public:
     bool handOverToRunningInstance(const QStringList& files);
 
     void loadMainInterface();
-    // Opens each file; when none was named, or none could be opened, one new untitled document.
+    // Opens each file (a folder through the description's openFolder); when none was named, or nothing
+    // could be opened, one new untitled document.
     void openStartupDocuments(const QStringList& files);
     // Turns on what keeps documents safe while the program runs: recovery copies of edited documents in
     // recoveryFolder (empty: RecoveryStore::defaultFolder()), watching the documents' files for changes by
@@ -62,6 +69,8 @@ public:
     QList<QObject*> mainInterfaceObjects() const;
 
 private:
+    bool openPaths(const QStringList& paths);
+
     ApplicationDescription m_description;
     std::unique_ptr<QObject> m_interfaceOwner;
     std::unique_ptr<DocumentController> m_controller;

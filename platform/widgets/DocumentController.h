@@ -91,6 +91,10 @@ public:
     QAction* newAction() const;
     QAction* openAction() const;
     QAction* quitAction() const;
+    // An application-wide command for the File menu of every document window made from now on, after
+    // Open Recent (Open Clinic Folder… for example). Not owned.
+    void addFileMenuAction(QAction* action);
+    QList<QAction*> fileMenuActions() const;
 
 signals:
     void documentAdded(Document* document);
@@ -128,4 +132,5 @@ private:
     QAction* m_openAction = nullptr;
     QAction* m_quitAction = nullptr;
     std::unique_ptr<DocumentFileWatcher> m_fileWatcher;
+    QList<QPointer<QAction>> m_fileMenuActions;
 };

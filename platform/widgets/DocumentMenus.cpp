@@ -76,6 +76,22 @@ QAction* DocumentController::quitAction() const
     return m_quitAction;
 }
 
+void DocumentController::addFileMenuAction(QAction* action)
+{
+    if (action && !fileMenuActions().contains(action))
+        m_fileMenuActions.append(action);
+}
+
+QList<QAction*> DocumentController::fileMenuActions() const
+{
+    QList<QAction*> actions;
+    for (const QPointer<QAction>& action : m_fileMenuActions) {
+        if (action)
+            actions.append(action);
+    }
+    return actions;
+}
+
 void DocumentController::installFileMenu(Document* document, QMainWindow* window)
 {
     QMenu* file = window->menuBar()->addMenu(tr("&File"));
@@ -83,6 +99,8 @@ void DocumentController::installFileMenu(Document* document, QMainWindow* window
     file->addAction(m_openAction);
     QMenu* recent = file->addMenu(tr("Open &Recent"));
     connect(recent, &QMenu::aboutToShow, recent, [this, recent] { fillRecentMenu(recent); });
+    for (QAction* action : fileMenuActions())
+        file->addAction(action);
     file->addSeparator();
 
     QPointer<Document> target(document);
