@@ -1,0 +1,286 @@
+// The clinic window in Pelion: opened by --clinic and from every window's File menu, its table read in the
+// background (sorted, filtered, a double-click opening the document once), the cohort graph (thin lines,
+// the selected bold and labelled, the bands behind with their legend, the axis by the patient graphs'
+// rules) and its PDF/PNG export, the severity bands kept as a user default only once edited, and the
+// research export from the window.
+#include "../cohort/CohortTestSupport.h"
+#include "app/MainInterface.h"
+#include "clinic/ClinicController.h"
+#include "clinic/ClinicWindow.h"
+#include "clinic/CohortGraphView.h"
+#include "cohort/ResearchKey.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/widgets/Document.h"
+#include "platform/widgets/Guarded.h"
+#include "platform/widgets/RecordingDrawingContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+using namespace cohort_test;
+
+class TestClinicWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void openedFromTheCommandLineAndTheFileMenu();
+    void tableSortsFiltersAndOpensDocuments();
+    void cohortGraphDrawsEveryPatient();
+    void graphExportWritesPdfAndPng();
+    void bandsAreStoredOnlyWhenEdited();
+    void researchExport();
+
+private:
+    ClinicWindow* window();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ApplicationLaunch> m_launch;
+    QPointer<ClinicWindow> m_window;
+    QStringList m_failures;
+};
+
+void TestClinicWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    setFailureReporter(
+        [this](QWidget*, const QString& what, const QString& why) { m_failures << what + why; });
+    // Four patients: A falls 22 -> 14, B is steady at 24, C has one exam, D has no dated exam.
+    QVERIFY(saveDocument(
+        m_dir.filePath(QStringLiteral("a.pelion")),
+        patient(QStringLiteral("A-1"), day(2000, 1, 10), {{day(2003, 1, 10), 22}, {day(2007, 1, 10), 14}})));
+    QVERIFY(saveDocument(m_dir.filePath(QStringLiteral("b.pelion")),
+                         patient(QStringLiteral("B-2"), day(2001, 6, 1),
+                                 {{day(2004, 6, 1), 24}, {day(2006, 6, 1), 24}, {day(2012, 6, 1), 24}})));
+    QVERIFY(saveDocument(m_dir.filePath(QStringLiteral("c.pelion")),
+                         patient(QStringLiteral("C-3"), day(2002, 1, 10), {{day(2008, 1, 10), 17}})));
+    QVERIFY(saveDocument(m_dir.filePath(QStringLiteral("d.pelion")),
+                         patient(QStringLiteral("D-4"), day(2002, 1, 10), {{std::nullopt, 20}})));
+    m_launch = std::make_unique<ApplicationLaunch>(pelionApplicationDescription());
+    m_launch->loadMainInterface();
+}
+
+void TestClinicWindow::cleanupTestCase()
+{
+    if (m_window)
+        delete m_window.data();
+    m_launch.reset();
+}
+
+ClinicWindow* TestClinicWindow::window()
+{
+    if (m_window && m_window->clinicFolder()->isLoading()) {
+        QSignalSpy finished(m_window->clinicFolder(), &ClinicFolder::loadingFinished);
+        finished.wait(20000);
+    }
+    return m_window;
+}
+
+void TestClinicWindow::openedFromTheCommandLineAndTheFileMenu()
+{
+    ClinicController* clinic = ClinicController::sharedClinicController();
+    QVERIFY(clinic);
+    bool shown = false;
+    const QStringList rest =
+        clinic->handleCommandLine({QStringLiteral("one.pelion"), QStringLiteral("--clinic"), m_dir.path(),
+                                   QStringLiteral("two.pelion")},
+                                  &shown);
+    QCOMPARE(rest, QStringList({QStringLiteral("one.pelion"), QStringLiteral("two.pelion")}));
+    QVERIFY(shown);
+    QCOMPARE(clinic->windows().size(), 1);
+    m_window = clinic->windows().first();
+    // The same folder again (also written differently) brings that window back.
+    QCOMPARE(clinic->openFolder(m_dir.path() + QStringLiteral("/.")), m_window.data());
+    QCOMPARE(clinic->windows().size(), 1);
+    // A folder that is not there: reported, no window.
+    m_failures.clear();
+    QVERIFY(!clinic->openFolder(m_dir.filePath(QStringLiteral("gone"))));
+    QCOMPARE(m_failures.size(), 1);
+    shown = true;
+    clinic->handleCommandLine({QStringLiteral("--clinic=") + m_dir.filePath(QStringLiteral("gone"))}, &shown);
+    QVERIFY(!shown);
+
+    // Every document window's File menu offers the clinic folder.
+    Document* document = m_launch->documentController()->newDocument();
+    QVERIFY(document);
+    auto* documentWindow = qobject_cast<QMainWindow*>(document->window());
+    QVERIFY(documentWindow);
+    QList<QAction*> fileActions = documentWindow->menuBar()->actions().first()->menu()->actions();
+    QVERIFY(fileActions.contains(clinic->openClinicFolderAction()));
+    m_launch->documentController()->closeDocument(document);
+}
+
+void TestClinicWindow::tableSortsFiltersAndOpensDocuments()
+{
+    ClinicWindow* w = window();
+    QVERIFY(w);
+    QSortFilterProxyModel* proxy = w->proxyModel();
+    QCOMPARE(proxy->rowCount(), 4);
+
+    // Sorted by last total score, by value.
+    w->tableView()->sortByColumn(ClinicModel::LastTotalScoreColumn, Qt::AscendingOrder);
+    QStringList order;
+    for (int row = 0; row < proxy->rowCount(); ++row)
+        order << proxy->index(row, ClinicModel::IdentifierColumn).data().toString();
+    QCOMPARE(order, QStringList({QStringLiteral("A-1"), QStringLiteral("C-3"), QStringLiteral("D-4"),
+                                 QStringLiteral("B-2")}));
+
+    // The search field filters on any column: a band name, an identifier.
+    w->searchField()->setText(QStringLiteral("MODERATE"));
+    QCOMPARE(proxy->rowCount(), 2); // A-1 at 14, C-3 at 17
+    w->searchField()->setText(QStringLiteral("b-2"));
+    QCOMPARE(proxy->rowCount(), 1);
+    w->searchField()->clear();
+    QCOMPARE(proxy->rowCount(), 4);
+
+    // Opening a row opens its document, once.
+    DocumentController* controller = m_launch->documentController();
+    const int before = static_cast<int>(controller->documents().size());
+    const QModelIndex row = proxy->index(0, ClinicModel::FileColumn);
+    w->openDocumentAt(row);
+    w->openDocumentAt(row);
+    QCOMPARE(controller->documents().size(), before + 1);
+    Document* opened =
+        controller->documentForFileName(QDir::cleanPath(m_dir.filePath(QStringLiteral("a.pelion"))));
+    QVERIFY(opened);
+    controller->closeDocument(opened);
+}
+
+void TestClinicWindow::cohortGraphDrawsEveryPatient()
+{
+    ClinicWindow* w = window();
+    CohortGraphView* graph = w->graphView();
+    graph->resize(600, 400);
+    // Ages 3 to 11 years: the axis of the patient graphs' rules, 0 to 20.
+    QCOMPARE(graph->minX(), 0.0);
+    QCOMPARE(graph->maxX(), 20.0);
+
+    w->tableView()->sortByColumn(ClinicModel::IdentifierColumn, Qt::AscendingOrder);
+    w->tableView()->selectRow(0);
+    RecordingDrawingContext plain;
+    QVERIFY(graph->drawInContext(plain));
+    QList<double> widths;
+    for (const DrawingOperation& op : plain.operations(DrawingOperation::Kind::Stroke)) {
+        if (op.lineWidth() == CohortGraphView::kLineWidth ||
+            op.lineWidth() == CohortGraphView::kSelectedLineWidth)
+            widths << op.lineWidth();
+    }
+    // Three patients have a line (D-4 has no age); A-1's is bold, and its identifier is drawn.
+    QCOMPARE(widths.count(CohortGraphView::kSelectedLineWidth), 1);
+    QCOMPARE(widths.count(CohortGraphView::kLineWidth), 2);
+    bool labelled = false;
+    for (const DrawingOperation& op : plain.operations(DrawingOperation::Kind::Text))
+        labelled = labelled || op.text == QLatin1String("A-1");
+    QVERIFY(labelled);
+
+    // With the bands: one fill per band in its colour, and the legend naming the convention.
+    w->severityBandsAction()->setChecked(true);
+    RecordingDrawingContext banded;
+    QVERIFY(graph->drawInContext(banded));
+    int bandFills = 0;
+    for (const DrawingOperation& op : banded.operations(DrawingOperation::Kind::Fill)) {
+        for (qsizetype i = 0; i < 4; ++i)
+            bandFills += op.color == CohortGraphView::bandColor(i) ? 1 : 0;
+    }
+    QCOMPARE(bandFills, 8); // behind the lines, and as the legend's swatches
+    QStringList texts;
+    for (const DrawingOperation& op : banded.operations(DrawingOperation::Kind::Text))
+        texts << op.text;
+    QVERIFY(texts.contains(QStringLiteral("Severity bands: one centre's published convention")));
+    QVERIFY(texts.contains(QStringLiteral("severe (below 13)")));
+    QVERIFY(texts.contains(QStringLiteral("normal (23\u201325)")));
+    w->severityBandsAction()->setChecked(false);
+}
+
+void TestClinicWindow::graphExportWritesPdfAndPng()
+{
+    ClinicWindow* w = window();
+    w->graphView()->resize(600, 400);
+    QString error;
+    const QString pdf = m_dir.filePath(QStringLiteral("out/Cohort.pdf"));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("out"))));
+    QVERIFY2(w->exportGraph(pdf, &error), qPrintable(error));
+    QVERIFY(QFile(pdf).size() > 0);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    const QImage png(m_dir.filePath(QStringLiteral("out/Cohort.png")));
+    QCOMPARE(png.size(), QSize(1200, 800));
+    // Into a folder that does not exist: a clean failure with the reason.
+    QVERIFY(!w->exportGraph(m_dir.filePath(QStringLiteral("none/Cohort.pdf")), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestClinicWindow::bandsAreStoredOnlyWhenEdited()
+{
+    ClinicWindow* w = window();
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.synchronize();
+    const QString key = QString::fromLatin1(SeverityBands::kDefaultsKey);
+    QVERIFY(!QSettings().contains(key));
+    QCOMPARE(SeverityBands::bands(defaults), SeverityBands::defaultBands());
+
+    const QList<SeverityBand> strict = {{QStringLiteral("good"), 24, 25}, {QStringLiteral("poor"), {}, 23}};
+    w->applySeverityBands(strict);
+    defaults.synchronize();
+    QVERIFY(QSettings().contains(key));
+    ClinicModel* model = w->clinicFolder()->model();
+    const int b = model->rowForFile(QDir::cleanPath(m_dir.filePath(QStringLiteral("b.pelion"))));
+    const int a = model->rowForFile(QDir::cleanPath(m_dir.filePath(QStringLiteral("a.pelion"))));
+    QCOMPARE(model->index(b, ClinicModel::SeverityBandColumn).data().toString(), QStringLiteral("good"));
+    QCOMPARE(model->index(a, ClinicModel::SeverityBandColumn).data().toString(), QStringLiteral("poor"));
+    w->applySeverityBands(SeverityBands::defaultBands());
+    defaults.synchronize();
+    QVERIFY(!QSettings().contains(key));
+    QCOMPARE(model->index(a, ClinicModel::SeverityBandColumn).data().toString(), QStringLiteral("moderate"));
+}
+
+void TestClinicWindow::researchExport()
+{
+    ClinicWindow* w = window();
+    const QString keyFile = m_dir.filePath(QStringLiteral("research.key"));
+    const QString csv = m_dir.filePath(QStringLiteral("out/research.csv"));
+    QSignalSpy finished(w, &ClinicWindow::researchExportFinished);
+    w->exportForResearch(keyFile, csv, false);
+    QVERIFY(finished.wait(20000));
+    QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(keyFile).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray table = file.readAll();
+    QVERIFY(table.startsWith("Pseudonym,Birth Date,Exam Date,"));
+    QVERIFY(!table.contains("Note"));
+    QVERIFY(!table.contains("note of"));
+    QFile keyText(keyFile);
+    QVERIFY(keyText.open(QIODevice::ReadOnly));
+    const QByteArray keyContent = keyText.readAll().trimmed();
+    const std::optional<ResearchKey> key = ResearchKey::fromKeyFileText(keyContent);
+    QVERIFY(key);
+    QVERIFY(!table.contains(keyContent));
+    for (const char* id : {"A-1", "B-2", "C-3", "D-4"}) {
+        QVERIFY(!table.contains(id));
+        QVERIFY(table.contains(key->pseudonym(QString::fromLatin1(id)).toLatin1()));
+    }
+    // 2 + 3 + 1 + 1 examinations and the header.
+    QCOMPARE(table.count("\r\n"), 8);
+}
+
+QTEST_MAIN(TestClinicWindow)
+#include "tst_ClinicWindow.moc"
