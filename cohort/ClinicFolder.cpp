@@ -11,6 +11,10 @@ namespace {
 // Summaries reach the model at most this often while a folder is read, so a thousand files cost the
 // GUI thread a few short updates instead of a thousand.
 constexpr int kFlushIntervalMs = 50;
+// At most this many rows per update, and this many files watched per turn of the event loop: each takes
+// a few milliseconds of the GUI thread, well within a frame.
+constexpr qsizetype kRowsPerUpdate = 150;
+constexpr qsizetype kWatchesPerTurn = 100;
 // Changes on disk come in bursts (a save writes, renames and touches the folder): they are taken
 // together once the burst has had this long to settle.
 constexpr int kChangeSettleMs = 200;
@@ -34,6 +38,9 @@ ClinicFolder::ClinicFolder(QObject* parent)
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &ClinicFolder::flushPending);
+    m_watchTimer.setSingleShot(true);
+    m_watchTimer.setInterval(0);
+    connect(&m_watchTimer, &QTimer::timeout, this, &ClinicFolder::watchSomeFiles);
     m_changeTimer.setSingleShot(true);
     m_changeTimer.setInterval(kChangeSettleMs);
     connect(&m_changeTimer, &QTimer::timeout, this, &ClinicFolder::processChanges);
@@ -80,6 +87,9 @@ void ClinicFolder::open(const QString& folder, const QString& extension)
     m_pending.clear();
     m_flushTimer.stop();
     m_changeTimer.stop();
+    m_watchTimer.stop();
+    m_unwatchedFiles.clear();
+    m_readingComplete = false;
 
     m_folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     m_extension = extension;
@@ -109,7 +119,11 @@ void ClinicFolder::cancel()
     m_cancelFlag->store(true);
     if (m_reading)
         m_reading->cancel();
-    flushPending();
+    m_readingComplete = false;
+    m_model->setSummaries(m_pending);
+    m_pending.clear();
+    m_flushTimer.stop();
+    m_unwatchedFiles.clear();
     m_listing.reset();
     m_reading.reset();
     m_watcher.reset();
@@ -130,9 +144,9 @@ void ClinicFolder::listingDone()
     // Watched before reading, so a save during the reading is not missed.
     if (m_watchingEnabled) {
         startWatching(listing.folders);
-        // The files as well, for writes in place (a save by renaming shows in the folder).
-        if (!m_files.isEmpty())
-            m_watcher->addPaths(m_files);
+        // The files as well, for writes in place (a save by renaming shows in the folder), a few at a time.
+        m_unwatchedFiles = m_files;
+        m_watchTimer.start();
     }
 
     m_reading = std::make_unique<QFutureWatcher<PatientSummary>>();
@@ -163,17 +177,46 @@ void ClinicFolder::flushPending()
     m_flushTimer.stop();
     if (m_pending.isEmpty())
         return;
-    const QList<PatientSummary> batch = std::move(m_pending);
-    m_pending.clear();
+    const QList<PatientSummary> batch = m_pending.mid(0, kRowsPerUpdate);
+    m_pending.remove(0, batch.size());
     m_model->setSummaries(batch);
+    // The rest at the next turn, so that the screen keeps up meanwhile.
+    if (!m_pending.isEmpty()) {
+        m_flushTimer.start(0);
+        return;
+    }
+    m_flushTimer.setInterval(kFlushIntervalMs);
+    if (m_readingComplete)
+        finishLoading();
+}
+
+void ClinicFolder::watchSomeFiles()
+{
+    if (!m_watcher || m_unwatchedFiles.isEmpty())
+        return;
+    const QStringList some = m_unwatchedFiles.mid(0, kWatchesPerTurn);
+    m_unwatchedFiles.remove(0, some.size());
+    m_watcher->addPaths(some);
+    if (!m_unwatchedFiles.isEmpty())
+        m_watchTimer.start();
 }
 
 void ClinicFolder::readingDone()
 {
     if (!m_reading || m_reading->isCanceled())
         return;
-    flushPending();
     m_reading.reset();
+    m_readingComplete = true;
+    // Finished once the last rows are in the table.
+    if (m_pending.isEmpty())
+        finishLoading();
+    else
+        m_flushTimer.start(0);
+}
+
+void ClinicFolder::finishLoading()
+{
+    m_readingComplete = false;
     m_loading = false;
     emit loadingFinished();
 }

@@ -63,6 +63,8 @@ private:
     void readingResultsReady(int begin, int end);
     void flushPending();
     void readingDone();
+    void finishLoading();
+    void watchSomeFiles();
     void startWatching(const QStringList& folders);
     void noteFolderChanged(const QString& folder);
     void noteFileChanged(const QString& file);
@@ -88,6 +90,9 @@ private:
     int m_done = 0;
     QList<PatientSummary> m_pending;
     QTimer m_flushTimer;
+    bool m_readingComplete = false;
+    QStringList m_unwatchedFiles;
+    QTimer m_watchTimer;
 
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     QSet<QString> m_watchedFolders;
