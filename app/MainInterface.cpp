@@ -21,9 +21,10 @@ ApplicationDescription pelionApplicationDescription()
         auto* clinic = new ClinicController(owner);
         clinic->setObjectName(QStringLiteral("ClinicController"));
     };
-    description.handleOptions = [](const QStringList& arguments, bool* windowShown) {
+    description.pathsForArguments = &ClinicController::pathsForArguments;
+    description.openFolder = [](const QString& folder) {
         ClinicController* clinic = ClinicController::sharedClinicController();
-        return clinic ? clinic->handleCommandLine(arguments, windowShown) : arguments;
+        return clinic && clinic->openFolder(folder);
     };
     return description;
 }

@@ -106,23 +106,17 @@ QList<ClinicWindow*> ClinicController::windows() const
     return list;
 }
 
-QStringList ClinicController::handleCommandLine(const QStringList& arguments, bool* windowShown)
+QStringList ClinicController::pathsForArguments(const QStringList& arguments)
 {
-    QStringList rest;
-    *windowShown = false;
+    QStringList paths;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        QString folder;
         if (argument == QLatin1String("--clinic") && i + 1 < arguments.size())
-            folder = arguments.at(++i);
+            paths << arguments.at(++i);
         else if (argument.startsWith(QLatin1String("--clinic=")))
-            folder = argument.mid(9);
-        else {
-            rest << argument;
-            continue;
-        }
-        if (openFolder(folder))
-            *windowShown = true;
+            paths << argument.mid(9);
+        else
+            paths << argument;
     }
-    return rest;
+    return paths;
 }

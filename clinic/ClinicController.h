@@ -11,8 +11,8 @@ class QWidget;
 
 // The clinic part of Pelion's main interface: registers the severity bands' user default, puts Open
 // Clinic Folder… into the File menu of every window, opens one clinic window per folder (bringing an open
-// one to the front), and handles the command-line option --clinic DIR. The windows delete themselves
-// when closed.
+// one to the front), and reads the command-line option --clinic DIR. The windows delete themselves when
+// closed.
 class ClinicController : public QObject
 {
     Q_OBJECT
@@ -34,9 +34,9 @@ public:
     ClinicWindow* openFolder(const QString& folder, QWidget* parent = nullptr);
     QList<ClinicWindow*> windows() const;
 
-    // Takes "--clinic DIR" and "--clinic=DIR" out of the arguments, opening each folder; returns the
-    // rest. *windowShown tells whether a clinic window was opened.
-    QStringList handleCommandLine(const QStringList& arguments, bool* windowShown);
+    // The arguments with "--clinic DIR" and "--clinic=DIR" turned into DIR: a folder named at start (or
+    // handed to the running Pelion) opens as a clinic folder.
+    static QStringList pathsForArguments(const QStringList& arguments);
 
 private:
     QAction* m_openAction = nullptr;

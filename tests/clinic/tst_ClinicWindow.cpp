@@ -94,13 +94,14 @@ void TestClinicWindow::openedFromTheCommandLineAndTheFileMenu()
 {
     ClinicController* clinic = ClinicController::sharedClinicController();
     QVERIFY(clinic);
-    bool shown = false;
-    const QStringList rest =
-        clinic->handleCommandLine({QStringLiteral("one.pelion"), QStringLiteral("--clinic"), m_dir.path(),
-                                   QStringLiteral("two.pelion")},
-                                  &shown);
-    QCOMPARE(rest, QStringList({QStringLiteral("one.pelion"), QStringLiteral("two.pelion")}));
-    QVERIFY(shown);
+    QCOMPARE(ClinicController::pathsForArguments({QStringLiteral("one.pelion"), QStringLiteral("--clinic"),
+                                                  m_dir.path(), QStringLiteral("--clinic=x"),
+                                                  QStringLiteral("two.pelion")}),
+             QStringList({QStringLiteral("one.pelion"), m_dir.path(), QStringLiteral("x"),
+                          QStringLiteral("two.pelion")}));
+    // A folder named at start opens as a clinic window, and no untitled document is made beside it.
+    m_launch->openStartupDocuments({m_dir.path()});
+    QVERIFY(m_launch->documentController()->documents().isEmpty());
     QCOMPARE(clinic->windows().size(), 1);
     m_window = clinic->windows().first();
     // The same folder again (also written differently) brings that window back.
@@ -110,9 +111,6 @@ void TestClinicWindow::openedFromTheCommandLineAndTheFileMenu()
     m_failures.clear();
     QVERIFY(!clinic->openFolder(m_dir.filePath(QStringLiteral("gone"))));
     QCOMPARE(m_failures.size(), 1);
-    shown = true;
-    clinic->handleCommandLine({QStringLiteral("--clinic=") + m_dir.filePath(QStringLiteral("gone"))}, &shown);
-    QVERIFY(!shown);
 
     // Every document window's File menu offers the clinic folder.
     Document* document = m_launch->documentController()->newDocument();
