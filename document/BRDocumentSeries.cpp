@@ -47,6 +47,11 @@ std::int64_t BRDocument::scoreForIndex(std::int64_t i) const
     return BRScoring::totalScore(*recordAt(i));
 }
 
+bool BRDocument::hasAgeForIndex(std::int64_t i) const
+{
+    return BRScoring::hasAge(m_patientRecord->birthDate(), recordAt(i)->examDate());
+}
+
 std::int64_t BRDocument::examinationCount() const
 {
     return lastExam() + 1;

@@ -67,9 +67,9 @@ void BRContributionGraphView::drawGraph()
         return;
     const std::int64_t n = data->examinationCount();
     for (std::int64_t i = 0; i < n; ++i) {
-        const double age = data->ageForIndex(i);
-        if (!(age > 0.0))
+        if (!data->hasAgeForIndex(i))
             continue;
+        const double age = data->ageForIndex(i);
         if (i == data->currentExamination() && data->showsGraphHighlight()) {
             BezierPath band;
             band.setLineWidth(static_cast<double>(bandWidth));

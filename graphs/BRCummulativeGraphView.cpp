@@ -32,9 +32,9 @@ void BRCummulativeGraphView::drawGraph()
     line.setLineWidth(1.0);
     bool first = true;
     for (std::int64_t i = 0; i < n; ++i) {
-        const double age = data->ageForIndex(i);
-        if (!(age > 0.0))
+        if (!data->hasAgeForIndex(i))
             continue;
+        const double age = data->ageForIndex(i);
         const double score = static_cast<double>(data->scoreForIndex(i));
         const QPointF p = pointForXY(age, score);
         if (first)

@@ -29,8 +29,11 @@ public:
 
     // Number of examinations (0 while there is no patient).
     virtual std::int64_t examinationCount() const = 0;
-    // Age in years (whole months / 12) of examination i; 0.0 when a date is absent (not plotted).
+    // Age in years (whole months / 12) of examination i; 0.0 when a date is absent.
     virtual double ageForIndex(std::int64_t i) const = 0;
+    // Whether examination i is plotted: both dates present and the exam not before birth. An examination
+    // in the first month of life is plotted at age 0.
+    virtual bool hasAgeForIndex(std::int64_t i) const = 0;
     // Total score of examination i.
     virtual std::int64_t scoreForIndex(std::int64_t i) const = 0;
     // Examination i itself, for the points of its five categories.

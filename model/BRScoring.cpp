@@ -1,5 +1,6 @@
 #include "model/BRScoring.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,39 @@ std::int64_t truncateToInteger(double value)
     return static_cast<std::int64_t>(std::trunc(std::clamp(value, -bound, bound)));
 }
 
+// The local calendar day of a moment.
+QDate localDay(const Date& date)
+{
+    return date.toQDateTime().toLocalTime().date();
+}
+
+// The local calendar day a moment is the first moment of, or an invalid day. A stored date is seconds in
+// a double: within a millisecond of the day's start counts.
+QDate dayStartedBy(const Date& date)
+{
+    if (!date.isFinite())
+        return {};
+    const QDateTime local = date.toQDateTime().toLocalTime();
+    const QDate day = local.date();
+    if (!day.isValid())
+        return {};
+    const qint64 start = day.startOfDay().toMSecsSinceEpoch();
+    return std::llabs(start - local.toMSecsSinceEpoch()) <= 1 ? day : QDate();
+}
+
+// Whole months from one calendar day to another, the Gregorian way: the most months that, added to the
+// first day (a day past the month's end pinned to its last day), do not pass the second.
+std::int64_t monthsBetweenDays(QDate from, QDate to)
+{
+    std::int64_t months =
+        (static_cast<std::int64_t>(to.year()) - from.year()) * 12 + (to.month() - from.month());
+    if (months > 0 && from.addMonths(static_cast<int>(months)) > to)
+        --months;
+    else if (months < 0 && from.addMonths(static_cast<int>(months)) < to)
+        ++months;
+    return months;
+}
+
 } // namespace
 
 // The graphs ask for every examination in every drawing pass: the cheap exact month count, worked out
@@ -25,7 +59,20 @@ std::int64_t BRScoring::ageInMonths(const std::optional<Date>& birthDate, const 
 {
     if (!examDate || !birthDate)
         return 0;
+    // A day typed where daylight saving starts at midnight begins at 01:00; against another day's
+    // midnight the moment rule would count the last month short.
+    const QDate birthDay = dayStartedBy(*birthDate);
+    const QDate examDay = dayStartedBy(*examDate);
+    if (birthDay.isValid() && examDay.isValid())
+        return monthsBetweenDays(birthDay, examDay);
     return GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
+}
+
+bool BRScoring::hasAge(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+{
+    if (!birthDate || !examDate || !birthDate->isFinite() || !examDate->isFinite())
+        return false;
+    return localDay(*examDate) >= localDay(*birthDate);
 }
 
 double BRScoring::ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)

@@ -16,9 +16,16 @@
 // input: absent dates, non-finite numbers and word-sized category points that overflow.
 namespace BRScoring {
 
-// Whole Gregorian months from birth to exam date in the local time zone (GregorianCalendar::
-// wholeMonthsBetween); 0 when either date is absent. Negative when the exam date is before the birth.
+// Whole Gregorian months from birth to exam date in the local time zone; 0 when either date is absent.
+// Negative when the exam date is before the birth. Two dates that each stand at the first moment of their
+// local day (what typing a day gives: midnight, or 01:00 where daylight saving starts at midnight) count
+// as those calendar days: the months between the two days. Other times of day count as moments
+// (GregorianCalendar::wholeMonthsBetween: a month is complete once its time of day is reached).
 std::int64_t ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate);
+
+// Whether an examination has an age to plot: both dates present and the exam not on a local calendar
+// day before the birth. An examination in the first month of life (age 0) is plotted.
+bool hasAge(const std::optional<Date>& birthDate, const std::optional<Date>& examDate);
 
 // ageInMonths divided by 12: the age the graphs plot and the table lists (0.0 when either date is absent).
 double ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate);

@@ -5,6 +5,7 @@
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
 #include "graphs/BRLegendView.h"
+#include "model/BRScoring.h"
 #include "model/PatientRecordArchive.h"
 #include "platform/core/AssertionHandler.h"
 #include "platform/core/DateFormatter.h"
@@ -71,6 +72,8 @@ private slots:
     void ageText();
     void axisRange_data();
     void axisRange();
+    void axisFollowsEveryAgeChange_data();
+    void axisFollowsEveryAgeChange();
     void fieldEditsCommit();
     void popUpChoiceCommitsOnlyRealChanges();
     void committedExamDateResorts();
@@ -298,6 +301,65 @@ void tst_BRDocumentWindow::axisRange()
     QCOMPARE(document->componentGraphView->minX(), minX);
     QCOMPARE(document->cummulativeGraphView->maxX(), maxX);
     QCOMPARE(document->componentGraphView->maxX(), maxX);
+}
+
+void tst_BRDocumentWindow::axisFollowsEveryAgeChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("birth date typed") << "birth";
+    QTest::newRow("exam date typed") << "exam";
+    QTest::newRow("examination added") << "add";
+    QTest::newRow("examination deleted") << "delete";
+    QTest::newRow("birth date change undone") << "undo birth";
+}
+
+void tst_BRDocumentWindow::axisFollowsEveryAgeChange()
+{
+    QFETCH(QString, change);
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    PatientRecord& patient = *document->patientRecord();
+    // Born ten years ago; examined at one and at two years.
+    const QDate today = QDate::currentDate();
+    const QDate birth = today.addYears(-10);
+    patient.setBirthDate(localDate(birth.year(), birth.month(), birth.day()));
+    patient.brRecordsArray().first()->setExamDate(localDate(birth.year() + 1, birth.month(), birth.day()));
+    document->addExamination();
+    patient.brRecordsArray().last()->setExamDate(localDate(birth.year() + 2, birth.month(), birth.day()));
+    document->setCurrentExam(1);
+    document->synchronizeFromData();
+    document->setXAxisForData();
+    QCOMPARE(document->cummulativeGraphView->maxX(), 10.0);
+
+    if (change == QLatin1String("birth") || change == QLatin1String("undo birth")) {
+        // Twenty years earlier: the examinations are at 21 and 22 years.
+        typeIntoField(field(document, "birthDateField"), QStringLiteral("1/1/%1").arg(birth.year() - 20));
+        if (change == QLatin1String("undo birth"))
+            document->editAction(BRDocument::EditCommand::Undo)->trigger();
+    } else if (change == QLatin1String("exam")) {
+        typeIntoField(field(document, "examDateField"), QStringLiteral("1/1/%1").arg(birth.year() + 8));
+    } else if (change == QLatin1String("add")) {
+        // Dated today, at ten years of age.
+        document->commandAction(LoomworkDocument::Command::AddExamination)->trigger();
+    } else {
+        document->setCurrentExam(0);
+        document->synchronizeFromData();
+        document->commandAction(LoomworkDocument::Command::DeleteExamination)->trigger();
+    }
+
+    // The bounds for the first and the last examination as they are now, and every one inside them.
+    const double first = document->ageForIndex(0);
+    const double last = document->ageForIndex(document->lastExam());
+    for (BRGraphView* graph : {static_cast<BRGraphView*>(document->cummulativeGraphView),
+                               static_cast<BRGraphView*>(document->componentGraphView)}) {
+        QCOMPARE(graph->minX(), BRScoring::xAxisLowerBound(first));
+        QCOMPARE(graph->maxX(), BRScoring::xAxisUpperBound(last).value_or(10.0));
+        for (std::int64_t i = 0; i <= document->lastExam(); ++i) {
+            QVERIFY(document->ageForIndex(i) >= graph->minX());
+            QVERIFY(document->ageForIndex(i) <= graph->maxX());
+        }
+    }
+    QVERIFY(fixture.errors.isEmpty());
 }
 
 void tst_BRDocumentWindow::fieldEditsCommit()

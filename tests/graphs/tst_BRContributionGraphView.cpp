@@ -121,10 +121,10 @@ void TestBRContributionGraphView::bandsAndSkippedExaminations_data()
         << 1;
     QTest::newRow("highlight turned off") << QList<Exam>{exampleBar(24), exampleBar(36), exampleBar(48)} << 1
                                           << false << QList<int>{0, 1, 2} << -1;
-    QTest::newRow("skipped: no date, at birth, under a month, before birth")
-        << QList<Exam>{exampleBar(std::nullopt), exampleBar(0), Exam{0, 20, 1, 2, 3, 0, 2}, exampleBar(-3),
-                       exampleBar(30)}
-        << 4 << true << QList<int>{4} << 4;
+    QTest::newRow("plotted from birth on; skipped: no date, before birth")
+        << QList<Exam>{exampleBar(std::nullopt),   exampleBar(0), Exam{0, 14, 1, 2, 3, 0, 2}, exampleBar(-3),
+                       Exam{0, -1, 1, 1, 1, 1, 1}, exampleBar(30)}
+        << 5 << true << QList<int>{1, 2, 5} << 5;
     QTest::newRow("skipped current examination: no band anywhere")
         << QList<Exam>{exampleBar(24), exampleBar(std::nullopt), exampleBar(48)} << 1 << true
         << QList<int>{0, 2} << -1;

@@ -106,6 +106,7 @@ void TestBRCummulativeGraphView::drawsTheSeriesOverTheFrame_data()
     const Exam atBirth{0};
     const Exam underAMonth{0, 20};
     const Exam beforeBirth{-5};
+    const Exam dayBeforeBirth{0, -1};
 
     QTest::newRow("disc and mark per examination, line last")
         << QList<Exam>{at2, at3, at4} << true << 1 << true << "M0 D1 M1 M2 L0,1,2";
@@ -113,9 +114,9 @@ void TestBRCummulativeGraphView::drawsTheSeriesOverTheFrame_data()
         << QList<Exam>{at2, at3, at4} << true << 1 << false << "M0 M1 M2 L0,1,2";
     QTest::newRow("highlight on the first examination")
         << QList<Exam>{at2, at3, at4} << true << 0 << true << "D0 M0 M1 M2 L0,1,2";
-    QTest::newRow("skipped: no date, at birth, under a month, before birth")
-        << QList<Exam>{at2, noDate, atBirth, underAMonth, beforeBirth, at4} << true << 5 << true
-        << "M0 D5 M5 L0,5";
+    QTest::newRow("plotted from birth on; skipped: no date, before birth")
+        << QList<Exam>{at2, noDate, atBirth, underAMonth, beforeBirth, dayBeforeBirth, at4} << true << 6
+        << true << "M0 M2 M3 D6 M6 L0,2,3,6";
     QTest::newRow("skipped current examination: no disc anywhere")
         << QList<Exam>{at2, noDate, at4} << true << 1 << true << "M0 M2 L0,2";
     QTest::newRow("line starts at the first plotted examination")

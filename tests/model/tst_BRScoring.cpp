@@ -1,6 +1,8 @@
-// The examinations' arithmetic: the age axis bounds, the age text and the click distance.
+// The examinations' arithmetic: ages (run in several time zones, CTest setting TZ), which examinations
+// have an age to plot, the age axis bounds, the age text and the click distance.
 #include "model/BRScoring.h"
 
+#include <QDateTime>
 #include <QTest>
 #include <limits>
 
@@ -9,6 +11,10 @@ class tst_BRScoring : public QObject
     Q_OBJECT
 
 private slots:
+    void ageInMonths_data();
+    void ageInMonths();
+    void hasAge_data();
+    void hasAge();
     void lowerBound_data();
     void lowerBound();
     void upperBound_data();
@@ -18,6 +24,96 @@ private slots:
     void clickDistance_data();
     void clickDistance();
 };
+
+namespace {
+
+// A calendar day's first moment in the local zone, as typing the day gives it (01:00 where daylight
+// saving starts at midnight), or a given wall-clock time of it.
+Date localDay(QDate day, QTime time = QTime())
+{
+    return Date::fromQDateTime(time.isValid() ? QDateTime(day, time, Qt::LocalTime) : day.startOfDay());
+}
+
+} // namespace
+
+void tst_BRScoring::ageInMonths_data()
+{
+    QTest::addColumn<QDate>("birth");
+    QTest::addColumn<QTime>("birthTime"); // invalid: the day's first moment
+    QTest::addColumn<QDate>("exam");
+    QTest::addColumn<QTime>("examTime");
+    QTest::addColumn<qint64>("months");
+
+    const QTime first;
+    // Daylight saving starts at midnight in Sao Paulo on 4 November 2018 and in Tehran on 22 March 2021;
+    // Auckland's starts at 02:00. In every zone the days count as days.
+    QTest::newRow("a year from a Sao Paulo change day")
+        << QDate(2018, 11, 4) << first << QDate(2019, 11, 4) << first << qint64(12);
+    QTest::newRow("a day short of it")
+        << QDate(2018, 11, 4) << first << QDate(2019, 11, 3) << first << qint64(11);
+    QTest::newRow("a month from a Tehran change day")
+        << QDate(2021, 3, 22) << first << QDate(2021, 4, 22) << first << qint64(1);
+    QTest::newRow("a month to a Sao Paulo change day")
+        << QDate(2018, 10, 4) << first << QDate(2018, 11, 4) << first << qint64(1);
+    QTest::newRow("a month from an Auckland change day")
+        << QDate(2021, 9, 26) << first << QDate(2021, 10, 26) << first << qint64(1);
+    QTest::newRow("back to a change day")
+        << QDate(2019, 11, 4) << first << QDate(2018, 11, 4) << first << qint64(-12);
+    QTest::newRow("month end pinned")
+        << QDate(2001, 1, 31) << first << QDate(2001, 2, 28) << first << qint64(1);
+    QTest::newRow("two years and two months")
+        << QDate(2000, 1, 15) << first << QDate(2002, 3, 15) << first << qint64(26);
+    // Other times of day keep the moment rule: the month is complete once its time of day is reached.
+    QTest::newRow("time of day not reached")
+        << QDate(2001, 3, 15) << QTime(14, 0) << QDate(2001, 4, 15) << QTime(10, 0) << qint64(0);
+    QTest::newRow("time of day reached")
+        << QDate(2001, 3, 15) << QTime(14, 0) << QDate(2001, 4, 15) << QTime(14, 0) << qint64(1);
+    QTest::newRow("midnight against a time of day")
+        << QDate(2001, 3, 15) << first << QDate(2001, 4, 14) << QTime(23, 0) << qint64(0);
+}
+
+void tst_BRScoring::ageInMonths()
+{
+    QFETCH(QDate, birth);
+    QFETCH(QTime, birthTime);
+    QFETCH(QDate, exam);
+    QFETCH(QTime, examTime);
+    QFETCH(qint64, months);
+    const std::optional<Date> birthDate = localDay(birth, birthTime);
+    const std::optional<Date> examDate = localDay(exam, examTime);
+    QCOMPARE(BRScoring::ageInMonths(birthDate, examDate), months);
+    QCOMPARE(BRScoring::ageInYears(birthDate, examDate), static_cast<double>(months) / 12.0);
+    const GregorianCalendar::YearsMonths span = BRScoring::ageYearsAndMonths(birthDate, examDate);
+    QCOMPARE(span.years, months / 12);
+    QCOMPARE(span.months, months % 12);
+}
+
+void tst_BRScoring::hasAge_data()
+{
+    QTest::addColumn<bool>("withBirth");
+    QTest::addColumn<bool>("withExam");
+    QTest::addColumn<QDate>("exam");
+    QTest::addColumn<bool>("plotted");
+    // Born on 15 January 2000 (the day's first moment).
+    QTest::newRow("two weeks old") << true << true << QDate(2000, 1, 29) << true;
+    QTest::newRow("on the day of birth") << true << true << QDate(2000, 1, 15) << true;
+    QTest::newRow("years later") << true << true << QDate(2007, 6, 1) << true;
+    QTest::newRow("a day before birth") << true << true << QDate(2000, 1, 14) << false;
+    QTest::newRow("no birth date") << false << true << QDate(2001, 1, 1) << false;
+    QTest::newRow("no exam date") << true << false << QDate() << false;
+}
+
+void tst_BRScoring::hasAge()
+{
+    QFETCH(bool, withBirth);
+    QFETCH(bool, withExam);
+    QFETCH(QDate, exam);
+    QFETCH(bool, plotted);
+    const std::optional<Date> birthDate =
+        withBirth ? std::optional(localDay(QDate(2000, 1, 15))) : std::nullopt;
+    const std::optional<Date> examDate = withExam ? std::optional(localDay(exam)) : std::nullopt;
+    QCOMPARE(BRScoring::hasAge(birthDate, examDate), plotted);
+}
 
 void tst_BRScoring::lowerBound_data()
 {
