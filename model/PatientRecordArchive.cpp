@@ -26,7 +26,9 @@ std::shared_ptr<PatientRecord> unarchiveObjectWithData(const QByteArray& data)
         return nullptr;
     std::shared_ptr<PatientRecord> patient = root->customAs<PatientRecord>();
     if (!patient)
-        coder.fail("the root object is of class " + root->className() + ", not a PatientRecord", rootAt);
+        coder.fail("the root object is of class " + Unarchiver::excerpt(root->className()) +
+                       ", not a PatientRecord",
+                   rootAt);
     return patient;
 }
 

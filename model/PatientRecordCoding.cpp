@@ -28,7 +28,9 @@ const char* kindName(const ArchivedObject& object)
 [[noreturn]] void wrongKind(Unarchiver& coder, const std::string& what, const ArchivedObject& found,
                             const char* wanted, qint64 at)
 {
-    coder.fail(what + " is a " + kindName(found) + " of class " + found.className() + ", not " + wanted, at);
+    coder.fail(what + " is a " + kindName(found) + " of class " + Unarchiver::excerpt(found.className()) +
+                   ", not " + wanted,
+               at);
 }
 
 std::optional<QString> decodeText(Unarchiver& coder, const char* what)
@@ -132,7 +134,7 @@ std::shared_ptr<PatientRecord> PatientRecord::initWithCoder(Unarchiver& coder)
         BRRecordPtr record = element->customAs<BRRecord>();
         if (!record)
             coder.fail(
-                what + " is of class " + element->className() +
+                what + " is of class " + Unarchiver::excerpt(element->className()) +
                     (element->className() == "BRRecord" ? " but still being read" : ", not a BRRecord"),
                 element->offset);
         patient->m_records.append(std::move(record));

@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -75,6 +78,53 @@ void BM_SynchronisationRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SynchronisationRoundTrip);
+
+// Refusing a 400 KB file whose type string is 100,000 characters, as opening it in the window does: the
+// file is read and refused, and the message box that would show the reason is laid out (not shown).
+class LaidOutErrors : public DocumentUserInterface
+{
+public:
+    void showError(QWidget* parent, const QString& title, const QString& message) override
+    {
+        QMessageBox box(QMessageBox::Critical, title, title, QMessageBox::Ok, parent);
+        box.setInformativeText(message);
+        box.adjustSize();
+        messageLength = message.size();
+    }
+    qsizetype messageLength = 0;
+};
+
+void BM_RefuseHugeTypeString(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.pelion"));
+    QByteArray data("\x04\x0bstreamtyped\x81\xe8\x03", 16);
+    const QByteArray type(100000, 'i');
+    data += "\x84\x82";
+    for (int shift = 0; shift < 32; shift += 8)
+        data += char((type.size() >> shift) & 0xff);
+    data += type + QByteArray(300000, '\x01');
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    file.close();
+    DocumentController controller;
+    auto ui = std::make_unique<LaidOutErrors>();
+    LaidOutErrors* errors = ui.get();
+    controller.setUserInterface(std::move(ui));
+    controller.registerDocumentType(
+        {QStringLiteral("Pelion Document"), QStringLiteral("BRDocument"), [] { return new BRDocument; }});
+    for (auto _ : state) {
+        if (controller.openDocumentWithContentsOfFile(path)) {
+            state.SkipWithError("the file was opened");
+            return;
+        }
+    }
+    state.counters["message_chars"] = static_cast<double>(errors->messageLength);
+}
+BENCHMARK(BM_RefuseHugeTypeString)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -102,7 +102,7 @@ std::int64_t cutToType(char code, std::int64_t v)
 
 std::string describeType(std::string_view type)
 {
-    return "'" + std::string(type) + "'";
+    return "'" + Unarchiver::excerpt(type) + "'";
 }
 
 } // namespace
@@ -157,6 +157,27 @@ Unarchiver::Unarchiver(QByteArray data)
     m_systemVersion = readInteger();
     // A document has about one entry per 20 bytes; growing the table from there copies little.
     m_entries.reserve(static_cast<std::size_t>(m_data.size() / 16 + 16));
+}
+
+std::string Unarchiver::excerpt(std::string_view value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    const std::size_t shown = std::min(value.size(), kExcerptBytes);
+    text.reserve(shown + 4);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto c = static_cast<std::uint8_t>(value[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            text += static_cast<char>(c);
+        } else {
+            text += "\\x";
+            text += digits[c >> 4];
+            text += digits[c & 15];
+        }
+    }
+    if (value.size() > shown)
+        text += "\u2026";
+    return text;
 }
 
 void Unarchiver::fail(const std::string& problem, qint64 at) const
@@ -440,7 +461,7 @@ void Unarchiver::readObjectContents(ArchivedObject& object)
         const qint64 at = offset();
         const auto bytes = readUnsharedString();
         if (!bytes)
-            fail("a text object (" + cls.name + ") with a nil string", at);
+            fail("a text object (" + excerpt(cls.name) + ") with a nil string", at);
         const QByteArrayView view(bytes->data(), static_cast<qsizetype>(bytes->size()));
         if (isAscii(view)) {
             object.string = QString::fromLatin1(view);
@@ -449,7 +470,7 @@ void Unarchiver::readObjectContents(ArchivedObject& object)
         }
         if (m_utf8.hasError()) {
             m_utf8.resetState();
-            fail("a text object (" + cls.name + ") that is not valid UTF-8", at);
+            fail("a text object (" + excerpt(cls.name) + ") that is not valid UTF-8", at);
         }
     } else if (cls.isDate) {
         object.kind = ArchivedObject::Kind::Date;
@@ -462,7 +483,7 @@ void Unarchiver::readObjectContents(ArchivedObject& object)
         const std::int64_t count = cutToType('i', readInteger());
         // Every element takes at least two bytes (type and value).
         if (count < 0 || count > (m_end - m_p) / 2)
-            fail("element count " + std::to_string(count) + " of a list (" + cls.name +
+            fail("element count " + std::to_string(count) + " of a list (" + excerpt(cls.name) +
                      ") is negative or exceeds the data left",
                  at);
         std::vector<ArchivedObject::Element>& elements = object.mutableElements();
@@ -484,11 +505,12 @@ void Unarchiver::expectEnd(const ArchivedObject& object)
 {
     const qint64 at = offset();
     if (m_p == m_end)
-        fail("the data ends inside object " + std::to_string(object.id) + " (" + object.className() + ")",
+        fail("the data ends inside object " + std::to_string(object.id) + " (" + excerpt(object.className()) +
+                 ")",
              at);
     const std::uint8_t b = *m_p++;
     if (b != kTagEnd)
-        fail("expected the end of object " + std::to_string(object.id) + " (" + object.className() +
+        fail("expected the end of object " + std::to_string(object.id) + " (" + excerpt(object.className()) +
                  "), found " + hexByte(b),
              at);
 }
@@ -497,8 +519,8 @@ void Unarchiver::readGroupsUntilEnd(ArchivedObject& object)
 {
     for (;;) {
         if (m_p == m_end)
-            fail("the data ends inside object " + std::to_string(object.id) + " (" + object.className() +
-                 "), cut short");
+            fail("the data ends inside object " + std::to_string(object.id) + " (" +
+                 excerpt(object.className()) + "), cut short");
         if (*m_p == kTagEnd) {
             ++m_p;
             return;
@@ -615,7 +637,9 @@ void Unarchiver::parseType(std::string_view text, std::size_t& pos, TypeNode& no
         }
     }
     default:
-        fail("unknown type code '" + std::string(1, c) + "' in the type string " + describeType(text), at);
+        fail("unknown type code '" + excerpt(std::string_view(&c, 1)) + "' in the type string " +
+                 describeType(text),
+             at);
     }
 }
 

@@ -77,6 +77,11 @@ public:
     qint64 offset() const { return m_p - m_begin; }
     // Throws ArchiveError for `problem` at `offset` (the current offset by default).
     [[noreturn]] void fail(const std::string& problem, qint64 offset = -2) const;
+    // A value from the data (a type string, a class name) as a message quotes it: printable ASCII as it
+    // stands, any other byte as \xNN, at most kExcerptBytes bytes of it and then "…" when it was cut. A file
+    // may hold a name of megabytes; the message, and the window that shows it, stay small.
+    static std::string excerpt(std::string_view value);
+    static constexpr std::size_t kExcerptBytes = 64;
 
 private:
     struct TypeNode

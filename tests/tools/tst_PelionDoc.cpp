@@ -96,6 +96,8 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void fromJsonOntoAFullDiskKeepsTheOldFile();
+    void hugeValuesAreQuotedInShort_data();
+    void hugeValuesAreQuotedInShort();
 
 private:
     QTemporaryDir m_dir;
@@ -348,6 +350,9 @@ void tst_PelionDoc::fromJsonRefusesBadInput_data()
     QTest::newRow("a list") << QByteArray("[]") << "expected a JSON object";
     QTest::newRow("unknown key") << QByteArray(good).replace("\"birthDate\"", "\"birthday\"")
                                  << "unknown key \"birthday\"";
+    QTest::newRow("huge unknown key")
+        << QByteArray(good).replace("\"birthDate\"", "\"\\u001b" + QByteArray(100000, 'k') + "\"")
+        << "unknown key \"\\u001b" + QString(63, QLatin1Char('k')) + "…\"";
     QTest::newRow("missing key") << QByteArray(R"({"referenceString": null, "examinations": []})")
                                  << "missing key \"birthDate\"";
     QTest::newRow("unknown record key")
@@ -439,6 +444,43 @@ void tst_PelionDoc::fromJsonOntoAFullDiskKeepsTheOldFile()
     QCOMPARE(readFile(out), old);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("doc.pelion"), QStringLiteral("filler")}));
+}
+
+void tst_PelionDoc::hugeValuesAreQuotedInShort_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("quoted");
+    const QString cut = QString(64, QLatin1Char('i')) + QStringLiteral("…'");
+    for (const char* command : {"show", "json", "csv", "stream"}) {
+        // The stream walk reads the values and meets the next problem further on, without a quote.
+        const bool walk = QByteArrayView(command) == "stream";
+        QTest::newRow(qPrintable(QStringLiteral("%1, valid codes").arg(command)))
+            << QString::fromLatin1(command) << QByteArray(100000, 'i') << (walk ? QString() : cut);
+        QTest::newRow(qPrintable(QStringLiteral("%1, unknown code at the end").arg(command)))
+            << QString::fromLatin1(command) << QByteArray(100000, 'i') + "\xff" << cut;
+    }
+    QTest::newRow("control characters")
+        << "show" << QByteArray("\x1b]0;x\x07") + QByteArray(100, 'i') << QStringLiteral("'\\x1b]0;x\\x07i");
+}
+
+void tst_PelionDoc::hugeValuesAreQuotedInShort()
+{
+    // A 400 KB file whose only type string is 100,000 characters long.
+    QFETCH(QString, command);
+    QFETCH(QByteArray, type);
+    QFETCH(QString, quoted);
+    QByteArray data("\x04\x0bstreamtyped\x81\xe8\x03\x84\x82", 18);
+    for (int shift = 0; shift < 32; shift += 8)
+        data += char((type.size() >> shift) & 0xff);
+    data += type + QByteArray(300000, '\x01');
+    const QString path = m_dir.filePath(QStringLiteral("huge.pelion"));
+    writeFile(path, data);
+    const Run r = pelionDoc({command, path});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.size() < path.size() + 300, r.err.left(400).constData());
+    QVERIFY2(QString::fromUtf8(r.err).contains(quoted), r.err.constData());
+    QVERIFY(!r.err.contains('\x1b'));
 }
 
 QTEST_GUILESS_MAIN(tst_PelionDoc)

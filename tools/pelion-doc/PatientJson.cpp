@@ -38,6 +38,25 @@ void writeDate(JsonWriter& out, const std::optional<Date>& date, const QString& 
     out.string(iso);
 }
 
+// A text from the input as a message quotes it: at most 64 characters and then "…", control characters as
+// \uXXXX escapes, so that no key of megabytes floods the terminal and none can drive it.
+QString excerpt(const QString& text)
+{
+    constexpr qsizetype kShown = 64;
+    qsizetype shown = std::min(text.size(), kShown);
+    if (shown < text.size() && text.at(shown - 1).isHighSurrogate())
+        --shown;
+    QString quoted;
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            quoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            quoted += c;
+    }
+    return shown < text.size() ? quoted + QStringLiteral("…") : quoted;
+}
+
 // Reads one JSON object against its exact set of keys, naming the place of each problem.
 class Reader
 {
@@ -58,7 +77,7 @@ public:
             for (const char* k : keys)
                 known = known || it.key() == QLatin1String(k);
             if (!known)
-                fail(where, QStringLiteral("unknown key \"%1\"").arg(it.key()));
+                fail(where, QStringLiteral("unknown key \"%1\"").arg(excerpt(it.key())));
         }
         for (const char* k : keys)
             if (!object.contains(QLatin1String(k)))
