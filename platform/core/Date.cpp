@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -15,36 +16,57 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 using CivilDate::civilFromDays;
 using CivilDate::daysFromCivil;
 
-// Beyond about 950,000 years from 2001 a moment has no ISO text here (and no calendar use).
-constexpr double kIsoLimitSeconds = 3.0e13;
+// The years an ISO text may have here: what every reader and writer of dates (pelion-doc's commands, the
+// JSON form) accepts, so that whatever one writes the others read.
+constexpr std::int64_t kFirstIsoYear = -1000000;
+constexpr std::int64_t kLastIsoYear = 1000000;
 
-std::int64_t pow10(int digits)
+double secondsAtStartOfYear(std::int64_t year)
 {
-    std::int64_t p = 1;
-    while (digits-- > 0)
-        p *= 10;
-    return p;
+    return static_cast<double>(daysFromCivil(year, 1, 1) * kSecondsPerDay -
+                               static_cast<std::int64_t>(Date::kReferenceDateSince1970));
 }
 
-// The double nearest to whole + fraction / 10^digits seconds (0 <= fraction < 10^digits), read from its
-// decimal text so that it is rounded once, whatever the magnitude.
-double secondsFromDecimal(std::int64_t whole, std::int64_t fraction, int digits)
+// 1 - 0.digits as the same number of decimal digits (digits not all zero): the fraction of a negative
+// number of seconds counted up from the second before it. 10^n - D is (10^n - 1 - D) + 1.
+std::string complementOfFraction(const std::string& digits)
 {
-    char text[64];
-    if (fraction == 0 || digits == 0)
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(whole));
+    std::string result(digits.size(), '0');
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        result[i] = static_cast<char>('9' - (digits[i] - '0'));
+    for (std::size_t i = result.size(); i-- > 0;) {
+        if (result[i] != '9') {
+            ++result[i];
+            break;
+        }
+        result[i] = '0';
+    }
+    return result;
+}
+
+// The double nearest to whole + 0.digits seconds, read from its decimal text so that it is rounded once.
+double secondsFromDecimal(std::int64_t whole, const std::string& digits)
+{
+    std::string text;
+    if (digits.find_first_not_of('0') == std::string::npos)
+        text = std::to_string(whole);
     else if (whole >= 0)
-        std::snprintf(text, sizeof text, "%lld.%0*lld", static_cast<long long>(whole), digits,
-                      static_cast<long long>(fraction));
-    else // whole + fraction is -((-whole - 1) + (10^digits - fraction) / 10^digits)
-        std::snprintf(text, sizeof text, "-%lld.%0*lld", static_cast<long long>(-whole - 1), digits,
-                      static_cast<long long>(pow10(digits) - fraction));
+        text = std::to_string(whole) + '.' + digits;
+    else // whole + 0.digits is -((-whole - 1) + (1 - 0.digits))
+        text = '-' + std::to_string(-whole - 1) + '.' + complementOfFraction(digits);
     double value = 0;
-    std::from_chars(text, text + std::strlen(text), value);
+    std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
 }
 
 } // namespace
+
+bool Date::isWithinIsoRange() const
+{
+    static const double earliest = secondsAtStartOfYear(kFirstIsoYear);
+    static const double end = secondsAtStartOfYear(kLastIsoYear + 1);
+    return isFinite() && m_seconds >= earliest && m_seconds < end;
+}
 
 Date Date::now()
 {
@@ -64,11 +86,9 @@ QDateTime Date::toQDateTime() const
 
 QString Date::toIsoString() const
 {
-    if (!isFinite() || std::fabs(m_seconds) > kIsoLimitSeconds)
+    if (!isWithinIsoRange())
         return QString();
-    // Whole seconds and the fraction, both exact: floor and the subtraction lose nothing.
     const double floorSeconds = std::floor(m_seconds);
-    const double fraction = m_seconds - floorSeconds;
     const auto whole = static_cast<std::int64_t>(floorSeconds);
     const std::int64_t since1970 = whole + static_cast<std::int64_t>(kReferenceDateSince1970);
     std::int64_t days = since1970 / kSecondsPerDay;
@@ -85,25 +105,16 @@ QString Date::toIsoString() const
                   static_cast<long long>(y < 0 ? -y : y), mo, d, static_cast<long long>(secondOfDay / 3600),
                   static_cast<long long>(secondOfDay / 60 % 60), static_cast<long long>(secondOfDay % 60));
     QString text = QString::fromLatin1(head);
-    if (fraction != 0) {
-        // The fewest digits that read back as the very same double; nine when none do (a fraction finer
-        // than a nanosecond, possible only close to 2001).
-        for (int n = 1; n <= 9; ++n) {
-            const std::int64_t scale = pow10(n);
-            const auto k = static_cast<std::int64_t>(std::llround(fraction * static_cast<double>(scale)));
-            if (k >= scale)
-                continue; // rounds up to the next second: not this many digits
-            if (secondsFromDecimal(whole, k, n) == m_seconds || n == 9) {
-                char tail[32];
-                std::snprintf(tail, sizeof tail, "%0*lld", n, static_cast<long long>(k));
-                QString t = QString::fromLatin1(tail);
-                while (t.endsWith(QLatin1Char('0')))
-                    t.chop(1);
-                if (!t.isEmpty())
-                    text += QLatin1Char('.') + t;
-                break;
-            }
-        }
+    if (floorSeconds != m_seconds) {
+        // The shortest decimal text that reads back as the very same double, however many digits that
+        // takes (near 2001 a double can be finer than a nanosecond).
+        char fixed[1200];
+        const auto written = std::to_chars(fixed, fixed + sizeof fixed, m_seconds, std::chars_format::fixed);
+        const std::string decimal(fixed, written.ptr);
+        std::string digits = decimal.substr(decimal.find('.') + 1);
+        if (m_seconds < 0)
+            digits = complementOfFraction(digits);
+        text += QLatin1Char('.') + QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()));
     }
     return text + QLatin1Char('Z');
 }
@@ -111,13 +122,13 @@ QString Date::toIsoString() const
 bool Date::fromIsoString(const QString& text, Date* out)
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(^(-?\d{4,7})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?Z$)"));
+        QStringLiteral(R"(^(-?\d{4,7})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,1100}))?Z$)"));
     const auto match = re.match(text);
     if (!match.hasMatch())
         return false;
     bool ok = true;
     const qlonglong y = match.captured(1).toLongLong(&ok);
-    if (!ok || y < -1000000 || y > 1000000)
+    if (!ok || y < kFirstIsoYear || y > kLastIsoYear)
         return false;
     const int mo = match.captured(2).toInt(), d = match.captured(3).toInt();
     const int h = match.captured(4).toInt(), mi = match.captured(5).toInt(), s = match.captured(6).toInt();
@@ -131,9 +142,10 @@ bool Date::fromIsoString(const QString& text, Date* out)
         daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * kSecondsPerDay + h * 3600 +
         mi * 60 + s;
     const std::int64_t whole = since1970 - static_cast<std::int64_t>(kReferenceDateSince1970);
-    const QString f = match.captured(7);
-    const double seconds =
-        secondsFromDecimal(whole, f.isEmpty() ? 0 : f.toLongLong(), static_cast<int>(f.size()));
+    const double seconds = secondsFromDecimal(whole, match.captured(7).toStdString());
+    // A fraction may round up past the end of the last year.
+    if (!Date(seconds).isWithinIsoRange())
+        return false;
     if (out)
         *out = Date(seconds);
     return true;

@@ -32,12 +32,16 @@ public:
 
     // Millisecond precision only; for display and interchange, never for storage.
     QDateTime toQDateTime() const;
-    // ISO 8601 in UTC with as many fractional digits (up to 9) as needed to read back the same double,
-    // for example "2001-03-15T00:00:00Z" or "2023-03-08T20:26:40.523Z"; years before 1 are "-0044-...".
-    // Empty for a non-finite moment or one more than 3e13 s (about 950,000 years) from 2001.
+    // ISO 8601 in UTC with as many fractional digits as needed to read back the same double, for example
+    // "2001-03-15T00:00:00Z" or "2023-03-08T20:26:40.523Z"; years before 1 are "-0044-...". Empty for a
+    // moment outside isWithinIsoRange().
     QString toIsoString() const;
-    // Reads what toIsoString writes (and any "YYYY-MM-DDThh:mm:ss[.f]Z"); false on anything else.
+    // Reads what toIsoString writes (and any "YYYY-MM-DDThh:mm:ss[.f]Z" of those years); false on anything
+    // else.
     static bool fromIsoString(const QString& text, Date* out);
+    // Whether the moment lies in the years -1,000,000 to 1,000,000: the dates that have an ISO text, and
+    // the one range every command that reads or writes dates accepts.
+    bool isWithinIsoRange() const;
 
     // Same as the platform's date comparison: -1 earlier, 0 same, +1 later.
     constexpr int compare(const Date& other) const

@@ -1,7 +1,10 @@
+#include "platform/core/Date.h"
 #include "tests/support/FullFileSystem.h"
 #include "tests/support/TestParts.h"
 
 #include <QtTest>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -98,6 +101,10 @@ private slots:
     void fromJsonOntoAFullDiskKeepsTheOldFile();
     void hugeValuesAreQuotedInShort_data();
     void hugeValuesAreQuotedInShort();
+    void jsonRoundTripIsLosslessForGeneratedDocuments();
+    void everyCommandTakesTheWholeDateRange();
+    void datesBeyondTheRangeAreRefused_data();
+    void datesBeyondTheRangeAreRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -379,6 +386,24 @@ void tst_PelionDoc::fromJsonRefusesBadInput_data()
     QTest::newRow("object for the list")
         << QByteArray(R"({"referenceString": null, "birthDate": null, "examinations": {}})")
         << "examinations: expected a list";
+    QTest::newRow("lone high surrogate")
+        << QByteArray(good).replace("\"first\"", "\"a\\ud800b\"") << "a lone surrogate \\ud800 in a text";
+    QTest::newRow("lone low surrogate")
+        << QByteArray(good).replace("\"first\"", "\"\\udc00\"") << "a lone surrogate \\udc00 in a text";
+    QTest::newRow("high surrogate at the end")
+        << QByteArray(good).replace("\"AB123\"", "\"AB\\uD83D\"") << "a lone surrogate \\ud83d in a text";
+    QTest::newRow("two high surrogates")
+        << QByteArray(good).replace("\"first\"", "\"\\ud83d\\ud83d\\ude00\"") << "a lone surrogate \\ud83d";
+    QTest::newRow("encoded surrogate")
+        << QByteArray(good).replace("first", "f\xed\xa0\x80") << "not valid UTF-8 (at byte";
+    QTest::newRow("not UTF-8") << QByteArray(good).replace("first", "f\xe9") << "not valid UTF-8 (at byte";
+    QTest::newRow("year after the range")
+        << QByteArray(good).replace("2001-03-15", "1000001-03-15") << "birthDate: expected an ISO 8601";
+    QTest::newRow("rounds into the next year")
+        << QByteArray(good).replace("2001-03-15T00:00:00Z", "1000000-12-31T23:59:59.999Z")
+        << "birthDate: expected an ISO 8601";
+    QTest::newRow("year before the range") << QByteArray(good).replace("2003-01-10", "-1000001-01-10")
+                                           << "examinations[0].examDate: expected an ISO 8601";
     QTest::newRow("record not an object")
         << QByteArray(R"({"referenceString": null, "birthDate": null, "examinations": [1]})")
         << "examinations[0]: expected an object";
@@ -481,6 +506,225 @@ void tst_PelionDoc::hugeValuesAreQuotedInShort()
     QVERIFY2(r.err.size() < path.size() + 300, r.err.left(400).constData());
     QVERIFY2(QString::fromUtf8(r.err).contains(quoted), r.err.constData());
     QVERIFY(!r.err.contains('\x1b'));
+}
+
+namespace {
+
+// UTF-8 by hand: Qt's UCS-4 conversions take a leading U+FEFF for a byte order mark and drop it.
+QByteArray utf8Of(const std::u32string& text)
+{
+    QByteArray out;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xc0 | (c >> 6));
+            out += char(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += char(0xe0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        } else {
+            out += char(0xf0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3f));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+// JSON text for a generated text: each character raw or as an escape, as a person or another program may
+// write it.
+QByteArray jsonText(const std::u32string& text, std::mt19937_64& random)
+{
+    QByteArray out = "\"";
+    for (const char32_t c : text) {
+        const bool escape = c < 0x20 || c == '"' || c == '\\' || random() % 3 == 0;
+        if (!escape) {
+            out += utf8Of(std::u32string(1, c));
+        } else if (c < 0x10000) {
+            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0')).toLatin1();
+        } else {
+            const char32_t v = c - 0x10000;
+            out += QStringLiteral("\\u%1\\u%2")
+                       .arg(uint(0xd800 + (v >> 10)), 4, 16, QLatin1Char('0'))
+                       .arg(uint(0xdc00 + (v & 0x3ff)), 4, 16, QLatin1Char('0'))
+                       .toLatin1();
+        }
+    }
+    return out + "\"";
+}
+
+// A text a document can hold: any characters, with those that parsers and writers like to change
+// (a leading U+FEFF, NUL and other controls, U+2028, noncharacters, characters beyond the BMP) often.
+std::u32string generatedText(std::mt19937_64& random)
+{
+    static const char32_t special[] = {0xfeff,   0x0000, 0x0001, 0x001f, 0x007f, 0x0085, 0x00a0,
+                                       0x2028,   0x2029, 0xfffe, 0xffff, 0xfffd, 0x0301, 0x1f601,
+                                       0x10ffff, 0xe000, '"',    '\\',   '/'};
+    std::u32string text;
+    if (random() % 3 == 0)
+        text += char32_t(0xfeff);
+    const int length = int(random() % 12);
+    for (int i = 0; i < length; ++i) {
+        switch (random() % 4) {
+        case 0:
+            text += special[random() % std::size(special)];
+            break;
+        case 1:
+            text += char32_t(0x20 + random() % 0x5f);
+            break;
+        case 2: {
+            char32_t c = char32_t(random() % 0xfffe);
+            if (c >= 0xd800 && c <= 0xdfff)
+                c -= 0x800;
+            text += c;
+            break;
+        }
+        default:
+            text += char32_t(0x10000 + random() % 0x100000);
+        }
+    }
+    return text;
+}
+
+// A date as generated documents hold them: whole seconds, milliseconds, any double of the range, or very
+// close to 2001 where a double is finer than a nanosecond.
+QByteArray generatedDate(std::mt19937_64& random)
+{
+    double seconds = 0;
+    switch (random() % 5) {
+    case 0:
+        return "null";
+    case 1:
+        seconds = double(std::int64_t(random() % 6000000000ULL) - 3000000000LL);
+        break;
+    case 2:
+        seconds = double(std::int64_t(random() % 6000000000000ULL) - 3000000000000LL) / 1000.0;
+        break;
+    case 3:
+        seconds = std::uniform_real_distribution<double>(-3.1e13, 3.1e13)(random);
+        break;
+    default:
+        seconds = std::uniform_real_distribution<double>(-1e-3, 1e-3)(random);
+    }
+    return '"' + Date(seconds).toIsoString().toLatin1() + '"';
+}
+
+QByteArray generatedDocument(std::mt19937_64& random, QList<std::u32string>* texts)
+{
+    auto text = [&]() -> QByteArray {
+        if (random() % 6 == 0)
+            return "null";
+        texts->append(generatedText(random));
+        return jsonText(texts->last(), random);
+    };
+    auto category = [&]() -> QByteArray {
+        static const qint64 extremes[] = {-2147483648LL, 2147483647LL, 0, -3, 32768};
+        return QByteArray::number(random() % 2 ? extremes[random() % 5]
+                                               : qint64(std::int32_t(std::uint32_t(random()))));
+    };
+    QByteArray json = "{\"referenceString\": " + text() + ", \"birthDate\": " + generatedDate(random) +
+                      ", \"examinations\": [";
+    const int count = int(random() % 4);
+    for (int i = 0; i < count; ++i) {
+        json +=
+            QByteArray(i ? "," : "") + "{\"note\": " + text() + ", \"examDate\": " + generatedDate(random);
+        for (const char* key :
+             {"airTrapping", "linearMarkings", "nodularCystic", "largeLesions", "generalSeverity"})
+            json += QByteArray(", \"") + key + "\": " + category();
+        json += "}";
+    }
+    return json + "]}";
+}
+
+} // namespace
+
+void tst_PelionDoc::jsonRoundTripIsLosslessForGeneratedDocuments()
+{
+    // json then from-json gives back the very bytes of the document, for documents holding any texts and
+    // dates; the texts are in the file exactly as generated (UTF-8).
+    std::mt19937_64 random(20261218);
+    const QString in = m_dir.filePath(QStringLiteral("generated.json"));
+    const QString first = m_dir.filePath(QStringLiteral("generated.pelion"));
+    const QString back = m_dir.filePath(QStringLiteral("generated-back.json"));
+    const QString second = m_dir.filePath(QStringLiteral("generated-again.pelion"));
+    for (int round = 0; round < 60; ++round) {
+        QList<std::u32string> texts;
+        const QByteArray json = generatedDocument(random, &texts);
+        writeFile(in, json);
+        const Run made = pelionDoc({QStringLiteral("from-json"), in, first});
+        QVERIFY2(made.exitCode == 0, (made.err + json).constData());
+        const QByteArray document = readFile(first);
+        for (const std::u32string& text : std::as_const(texts)) {
+            const QByteArray utf8 = utf8Of(text);
+            QVERIFY2(document.contains(utf8), (json + " lacks " + utf8.toHex(' ')).constData());
+        }
+        const Run printed = pelionDoc({QStringLiteral("json"), first});
+        QVERIFY2(printed.exitCode == 0, printed.err.constData());
+        writeFile(back, printed.out);
+        const Run again = pelionDoc({QStringLiteral("from-json"), back, second});
+        QVERIFY2(again.exitCode == 0, (again.err + printed.out).constData());
+        if (readFile(second) != document)
+            QFAIL(qPrintable(QStringLiteral("not the same document after json and from-json:\n%1")
+                                 .arg(QString::fromUtf8(printed.out))));
+    }
+}
+
+void tst_PelionDoc::everyCommandTakesTheWholeDateRange()
+{
+    const QByteArray json =
+        QByteArray(kVectorJson)
+            .replace("2001-03-15T00:00:00Z", "-1000000-01-01T00:00:00Z")
+            .replace("\"examDate\": null", "\"examDate\": \"1000000-12-31T23:59:59.99Z\"");
+    const QString in = m_dir.filePath(QStringLiteral("range.json"));
+    const QString doc = m_dir.filePath(QStringLiteral("range.pelion"));
+    writeFile(in, json);
+    QCOMPARE(pelionDoc({QStringLiteral("from-json"), in, doc}).exitCode, 0);
+    const Run printed = pelionDoc({QStringLiteral("json"), doc});
+    QCOMPARE(printed.exitCode, 0);
+    QCOMPARE(printed.out, json);
+    const Run shown = pelionDoc({QStringLiteral("show"), doc});
+    QCOMPARE(shown.exitCode, 0);
+    QVERIFY2(shown.out.contains("-1000000-01-01T00:00:00Z") &&
+                 shown.out.contains("1000000-12-31T23:59:59.99Z"),
+             shown.out.constData());
+    const Run table = pelionDoc({QStringLiteral("csv"), doc});
+    QCOMPARE(table.exitCode, 0);
+    QVERIFY2(table.out.contains("1000000-12-31,"), table.out.constData());
+}
+
+void tst_PelionDoc::datesBeyondTheRangeAreRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"show", "json", "csv"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+void tst_PelionDoc::datesBeyondTheRangeAreRefused()
+{
+    // A document another program wrote, with a birth date 3.6 billion years after 2001: every command
+    // refuses it in the same words, none prints a date of its own making.
+    QFETCH(QString, command);
+    const QString doc = m_dir.filePath(QStringLiteral("beyond.pelion"));
+    const QString in = m_dir.filePath(QStringLiteral("beyond.json"));
+    writeFile(in, QByteArray(kVectorJson).replace("2001-03-15T00:00:00Z", "2001-03-15T00:00:00.125Z"));
+    QCOMPARE(pelionDoc({QStringLiteral("from-json"), in, doc}).exitCode, 0);
+    QByteArray bytes = readFile(doc);
+    const double stored = 6307200.125;
+    const double beyond = 1.1379945240107418e+17;
+    const QByteArray storedBytes(reinterpret_cast<const char*>(&stored), 8);
+    QCOMPARE(bytes.count(storedBytes), 1);
+    bytes.replace(storedBytes, QByteArray(reinterpret_cast<const char*>(&beyond), 8));
+    writeFile(doc, bytes);
+    const Run r = pelionDoc({command, doc});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty() || command == QLatin1String("csv"));
+    QVERIFY2(
+        r.err.contains("the birth date (1.1379945240107418e+17 s after 2001-01-01) lies outside the years "
+                       "-1000000 to 1000000"),
+        r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_PelionDoc)

@@ -120,6 +120,124 @@ private:
     QString m_file;
 };
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The \uXXXX escape at i (pointing at the backslash), or -1.
+int escapedUnit(const QByteArray& json, qsizetype i)
+{
+    if (i + 6 > json.size() || json.at(i) != '\\' || json.at(i + 1) != 'u')
+        return -1;
+    int unit = 0;
+    for (qsizetype k = i + 2; k < i + 6; ++k) {
+        const int digit = hexValue(json.at(k));
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// The offset of the first byte that is not part of well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF), or -1.
+qsizetype invalidUtf8At(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int length = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            length = 2;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            length = 3;
+            if (c == 0xe0)
+                low = 0xa0;
+            if (c == 0xed)
+                high = 0x9f; // no surrogates
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            length = 4;
+            if (c == 0xf0)
+                low = 0x90;
+            if (c == 0xf4)
+                high = 0x8f;
+        } else {
+            return i;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (int k = 2; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xbf)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+// The JSON as Qt's parser should see it: every text must arrive exactly as written. Qt's parser drops a
+// raw U+FEFF inside a text and turns a lone surrogate escape into "?", so a raw U+FEFF in a text becomes
+// its escape, and a lone surrogate, which no document can hold (its texts are UTF-8), is refused, as is
+// input that is not UTF-8 at all.
+QByteArray exactJson(const QByteArray& json, const Reader& reader)
+{
+    if (const qsizetype bad = invalidUtf8At(json); bad >= 0)
+        reader.fail(QString(), QStringLiteral("not valid UTF-8 (at byte %1)").arg(bad));
+    QByteArray out;
+    out.reserve(json.size());
+    bool inText = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (!inText) {
+            inText = c == '"';
+            out += c;
+            continue;
+        }
+        if (c == '"') {
+            inText = false;
+        } else if (c == '\\' && i + 1 < json.size()) {
+            const int unit = escapedUnit(json, i);
+            if (unit >= 0xd800 && unit <= 0xdbff) {
+                const int next = escapedUnit(json, i + 6);
+                if (next < 0xdc00 || next > 0xdfff)
+                    reader.fail(QString(), QStringLiteral("a lone surrogate \\u%1 in a text (at byte %2): a "
+                                                          "document holds only whole characters")
+                                               .arg(unit, 4, 16, QLatin1Char('0'))
+                                               .arg(i));
+                out += json.mid(i, 12);
+                i += 11;
+                continue;
+            }
+            if (unit >= 0xdc00 && unit <= 0xdfff)
+                reader.fail(QString(), QStringLiteral("a lone surrogate \\u%1 in a text (at byte %2): a "
+                                                      "document holds only whole characters")
+                                           .arg(unit, 4, 16, QLatin1Char('0'))
+                                           .arg(i));
+            out += c;
+            out += json.at(++i);
+            continue;
+        } else if (c == '\xef' && json.mid(i, 3) == "\xef\xbb\xbf") {
+            out += "\\ufeff";
+            i += 2;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 void writePatientJson(JsonWriter& out, const PatientRecord* patient, const QString& file)
@@ -161,7 +279,7 @@ std::shared_ptr<PatientRecord> patientFromJson(const QByteArray& json, const QSt
     if (json.trimmed() == "null")
         return nullptr;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(exactJson(json, reader), &error);
     if (error.error != QJsonParseError::NoError)
         reader.fail(
             QString(),

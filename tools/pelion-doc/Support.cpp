@@ -29,12 +29,29 @@ QByteArray readWholeFile(const QString& path)
 std::shared_ptr<PatientRecord> readDocument(const QString& path)
 {
     const QByteArray data = readWholeFile(path);
+    std::shared_ptr<PatientRecord> patient;
     try {
-        return PatientRecordArchive::unarchiveObjectWithData(data);
+        patient = PatientRecordArchive::unarchiveObjectWithData(data);
     } catch (const ArchiveError& e) {
         throw FileError{path,
                         QStringLiteral("not a readable document: %1").arg(QString::fromStdString(e.what()))};
     }
+    // One range of dates for every command: what from-json accepts and json writes.
+    auto check = [&](const std::optional<Date>& date, const QString& what) {
+        if (date && !date->isWithinIsoRange())
+            throw FileError{path,
+                            QStringLiteral("%1 (%2 s after 2001-01-01) lies outside the years -1000000 to "
+                                           "1000000 that pelion-doc reads and writes")
+                                .arg(what)
+                                .arg(date->timeIntervalSinceReferenceDate(), 0, 'g', 17)};
+    };
+    if (patient) {
+        check(patient->birthDate(), QStringLiteral("the birth date"));
+        qsizetype index = 0;
+        for (const BRRecordPtr& record : patient->brRecordsArray())
+            check(record->examDate(), QStringLiteral("the exam date of examination %1").arg(++index));
+    }
+    return patient;
 }
 
 void writeWholeFile(const QString& path, const QByteArray& data)

@@ -54,8 +54,7 @@ void tst_DateIso::formats()
 
 void tst_DateIso::roundTripsEveryDouble_data()
 {
-    // Nine digits hold every double farther than 2^23 s (97 days) from 2001, whose spacing is wider than
-    // a nanosecond; nearer, a double round-trips when it has no more than nine decimals.
+    // Every double of the range reads back, with the fewest digits that do.
     QTest::addColumn<double>("nearest");
     QTest::addColumn<double>("farthest");
     QTest::addColumn<int>("decimals"); // -1: arbitrary bits
@@ -64,6 +63,10 @@ void tst_DateIso::roundTripsEveryDouble_data()
     QTest::newRow("milliseconds within a day") << 0.0 << 86400.0 << 3;
     QTest::newRow("microseconds within a year") << 0.0 << 3.2e7 << 6;
     QTest::newRow("nanoseconds within 97 days") << 0.0 << 8388608.0 << 9;
+    // Nearer than 97 days a double may be finer than a nanosecond: it takes more digits, still exact.
+    QTest::newRow("arbitrary, within 97 days") << 0.0 << 8388608.0 << -1;
+    QTest::newRow("arbitrary, within a millisecond") << 0.0 << 0.001 << -1;
+    QTest::newRow("arbitrary, near a million years") << 3.0e13 << 3.14e13 << -1;
 }
 
 void tst_DateIso::roundTripsEveryDouble()
@@ -112,7 +115,8 @@ void tst_DateIso::refusesMalformedTexts_data()
     QTest::newRow("hour 24") << "2001-01-01T24:00:00Z";
     QTest::newRow("second 60") << "2001-01-01T00:00:60Z";
     QTest::newRow("empty fraction") << "2001-01-01T00:00:00.Z";
-    QTest::newRow("ten fractional digits") << "2001-01-01T00:00:00.1234567890Z";
+    QTest::newRow("after the last year") << "1000001-01-01T00:00:00Z";
+    QTest::newRow("before the first year") << "-1000001-12-31T23:59:59Z";
     QTest::newRow("short year") << "201-01-01T00:00:00Z";
     QTest::newRow("empty") << "";
     QTest::newRow("trailing text") << "2001-01-01T00:00:00Zx";
@@ -132,6 +136,26 @@ void tst_DateIso::nonFiniteHasNoText()
     QVERIFY(Date(qInf()).toIsoString().isEmpty());
     QVERIFY(Date(-1e300).toIsoString().isEmpty());
     QVERIFY(!Date(2.9e13).toIsoString().isEmpty());
+    // The range's ends: the first and last moments of the years -1,000,000 and 1,000,000.
+    Date first;
+    Date last;
+    QVERIFY(Date::fromIsoString(QStringLiteral("-1000000-01-01T00:00:00Z"), &first));
+    QVERIFY(Date::fromIsoString(QStringLiteral("1000000-12-31T23:59:59.99Z"), &last));
+    QVERIFY(first.isWithinIsoRange() && last.isWithinIsoRange());
+    QCOMPARE(first.toIsoString(), QStringLiteral("-1000000-01-01T00:00:00Z"));
+    QCOMPARE(last.toIsoString(), QStringLiteral("1000000-12-31T23:59:59.99Z"));
+    // So close to the end that the double is the start of the next year: refused like that year.
+    QVERIFY(!Date::fromIsoString(QStringLiteral("1000000-12-31T23:59:59.999Z"), &last));
+    QVERIFY(!Date(std::nextafter(first.timeIntervalSinceReferenceDate(), -1e300)).isWithinIsoRange());
+    QVERIFY(Date(std::nextafter(first.timeIntervalSinceReferenceDate(), -1e300)).toIsoString().isEmpty());
+    QVERIFY(Date(std::nextafter(last.timeIntervalSinceReferenceDate(), 1e300)).isWithinIsoRange());
+    QVERIFY(Date(last.timeIntervalSinceReferenceDate() + 1).toIsoString().isEmpty());
+    // Digits beyond the nine of a nanosecond are read too, and trailing zeros change nothing.
+    Date fine;
+    QVERIFY(Date::fromIsoString(QStringLiteral("2001-01-01T00:00:00.0000000000010Z"), &fine));
+    QCOMPARE(fine.timeIntervalSinceReferenceDate(), 1e-12);
+    QVERIFY(Date::fromIsoString(QStringLiteral("2000-12-31T23:59:59.50Z"), &fine));
+    QCOMPARE(fine.timeIntervalSinceReferenceDate(), -0.5);
 }
 
 QTEST_GUILESS_MAIN(tst_DateIso)
