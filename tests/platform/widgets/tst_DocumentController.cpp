@@ -206,6 +206,7 @@ private slots:
     void failedSaveKeepsOldFileAndEditedState_data();
     void failedSaveKeepsOldFileAndEditedState();
     void saveAsOntoAFileOpenElsewhereIsRefused();
+    void saveRemovesTheLeftoversOfAKilledSave();
     void refusedFileOpensNoWindow_data();
     void refusedFileOpensNoWindow();
     void sameFileOpenedTwiceComesToFront();
@@ -476,6 +477,28 @@ void TestDocumentController::failedSaveKeepsOldFileAndEditedState()
     const QString message = m_ui->errors.first().section(QLatin1Char('|'), 1);
     QVERIFY(!message.isEmpty());
     QVERIFY2(message.contains(reason), qPrintable(message));
+}
+
+void TestDocumentController::saveRemovesTheLeftoversOfAKilledSave()
+{
+    // A save killed after writing its temporary file leaves it beside the document; the next save of that
+    // document removes it, and nothing the user made.
+    TextDocument* document = savedDocument(QStringLiteral("Ann.tdoc"), QStringLiteral("old"));
+    QVERIFY(document);
+    const QDir folder = QFileInfo(document->fileName()).dir();
+    const QStringList leftovers{QStringLiteral(".Ann.tdoc.q8Zx3T"), QStringLiteral(".Ann.tdoc.A1b2C3")};
+    const QStringList users{QStringLiteral("Ann.tdoc.backup"),      QStringLiteral("Ann.tdoc.q8Zx3T"),
+                            QStringLiteral(".Ann.tdoc.backup"),     QStringLiteral("Ann copy.tdoc"),
+                            QStringLiteral(".Ann.tdoc.q8Zx3T.old"), QStringLiteral(".Bob.tdoc.q8Zx3T")};
+    for (const QString& name : leftovers + users)
+        writeFile(folder.filePath(name), header + "a complete document");
+    document->type(QStringLiteral("new"));
+    QVERIFY(m_controller->saveDocument(document));
+    QStringList expected = users;
+    expected << QStringLiteral("Ann.tdoc");
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(readAll(document->fileName()), header + "new");
 }
 
 void TestDocumentController::saveAsOntoAFileOpenElsewhereIsRefused()
