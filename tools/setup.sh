@@ -82,7 +82,7 @@ unexpected_skips() {
       package_install) [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && echo "$name" ;;
       *) echo "$name" ;;
     esac
-  done
+  done || true # an allowed skip is no failure of the listing itself
 }
 
 run_tests() {
