@@ -246,6 +246,12 @@ QString LoomworkDocument::documentIdentifier() const
     return referenceIDField ? referenceIDField->text().trimmed() : QString();
 }
 
+QString LoomworkDocument::suggestedFileBaseName() const
+{
+    const QString name = LoomworkExport::safeFileNameComponent(documentIdentifier(), 120);
+    return name.isEmpty() ? tr("Untitled") : name;
+}
+
 void LoomworkDocument::documentWillSave()
 {
     Document::documentWillSave();

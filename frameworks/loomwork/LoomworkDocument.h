@@ -77,6 +77,8 @@ public:
 
     // The identifier field's text: what names the document's recovery copies.
     QString documentIdentifier() const override;
+    // "<identifier>" made safe for a file name; "Untitled" when nothing is left of it.
+    QString suggestedFileBaseName() const override;
 
 protected:
     // The window's common fields; the subclass assigns them while building its window.

@@ -89,6 +89,11 @@ const FileIdentity& Document::fileIdentity() const
     return m_fileIdentity;
 }
 
+QString Document::suggestedFileBaseName() const
+{
+    return displayName();
+}
+
 QString Document::documentIdentifier() const
 {
     return {};

@@ -76,6 +76,9 @@ public:
     // What identifies the content to its user (a patient's identifier), for naming recovery copies.
     // Empty by default.
     virtual QString documentIdentifier() const;
+    // The file name, without extension, that Save As offers for a document that has no file yet; the
+    // subclass makes it from what identifies the content. The base offers displayName().
+    virtual QString suggestedFileBaseName() const;
     // The content for a recovery copy: the content as it stands, every committed edit included. Typing
     // not yet committed in a field stays out: taking it would add undo steps and judge half-typed dates
     // while the user is still typing. May throw; the copy is then not written.

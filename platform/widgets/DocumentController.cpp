@@ -1,12 +1,16 @@
 #include "platform/widgets/DocumentController.h"
 
+#include "platform/core/UserDefaults.h"
 #include "platform/widgets/Document.h"
 #include "platform/widgets/DocumentFileWatcher.h"
 #include "platform/widgets/DocumentWindow.h"
 #include "platform/widgets/Guarded.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QScreen>
+#include <QStandardPaths>
 
 namespace {
 
@@ -22,6 +26,8 @@ DocumentController::DocumentController(QObject* parent)
     : QObject(parent), m_ui(std::make_unique<DocumentUserInterface>())
 {
     sharedController() = this;
+    UserDefaults::standardUserDefaults().registerDefaults(
+        {{lastDocumentFolderKey(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)}});
 
     createApplicationActions();
 }
@@ -74,6 +80,27 @@ RecentDocuments& DocumentController::recentDocuments()
     return m_recent;
 }
 
+QString DocumentController::lastDocumentFolderKey()
+{
+    return QStringLiteral("Last Document Folder");
+}
+
+QString DocumentController::lastDocumentFolder() const
+{
+    // A folder that is gone would make the file dialogs take its name for a file name.
+    const QString folder = UserDefaults::standardUserDefaults().stringForKey(lastDocumentFolderKey());
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return QDir::homePath();
+}
+
+void DocumentController::noteDocumentFolder(const QString& filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!folder.isEmpty())
+        UserDefaults::standardUserDefaults().setObject(folder, lastDocumentFolderKey());
+}
+
 int DocumentController::nextUntitledNumber() const
 {
     QList<int> used;
@@ -111,10 +138,35 @@ bool DocumentController::makeWindow(Document* document)
     if (!built)
         return false;
     document->updateWindowTitle();
+    cascadeWindow(window);
     window->show();
     window->raise();
     window->activateWindow();
     return true;
+}
+
+void DocumentController::cascadeWindow(QMainWindow* window)
+{
+    QWidget* previous = nullptr;
+    for (Document* other : documents()) {
+        if (other->window() && other->window() != window && other->window()->isVisible())
+            previous = other->window();
+    }
+    if (!previous)
+        return;
+    // One title bar's height down and across from the window opened last, so that both titles show;
+    // back to the screen's top left corner where the new window would leave the screen.
+    const QRect available = previous->screen()->availableGeometry();
+    const QSize frame = previous->frameGeometry().size() - previous->size();
+    const int step = qMax(24, previous->geometry().top() - previous->frameGeometry().top());
+    const QSize size = (window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint()) + frame;
+    QPoint next = previous->pos() + QPoint(step, step);
+    if (!available.contains(QRect(next, size)))
+        next =
+            available.topLeft() + QPoint(step, step) * ((m_cascadeRestarts++ % 4) + 1) - QPoint(step, step);
+    if (!available.contains(QRect(next, size)))
+        next = available.topLeft();
+    window->move(next);
 }
 
 void DocumentController::removeDocument(Document* document)

@@ -57,8 +57,14 @@ public:
     // Opens the file, or brings its window to the front when it is open already. Null when the file could
     // not be opened (reported; no window, no other document changed).
     Document* openDocumentWithContentsOfFile(const QString& path);
-    // Asks for files and opens them.
+    // Asks for files and opens them. The dialog starts in the folder of the active window's document,
+    // else in the last folder a document was opened from or saved to.
     void openDocument();
+    // Where the Open and Save As dialogs start without a document's folder: the folder last used to
+    // open or save (the user default lastDocumentFolderKey, registered as the Documents folder), else
+    // the home folder when that folder no longer exists.
+    QString lastDocumentFolder() const;
+    static QString lastDocumentFolderKey();
 
     // Saves to the document's file, asking for one when it has none. True when saved.
     bool saveDocument(Document* document);
@@ -108,11 +114,17 @@ private:
     QString openFilter() const;
     Document* makeDocument(const DocumentType& type);
     bool makeWindow(Document* document);
+    // Places a new document window below and to the right of the one opened last, on its screen.
+    void cascadeWindow(QMainWindow* window);
     void createApplicationActions();
     void installFileMenu(Document* document, QMainWindow* window);
     void fillRecentMenu(QMenu* menu);
     void removeDocument(Document* document);
     int nextUntitledNumber() const;
+    void noteDocumentFolder(const QString& filePath);
+    // "“name” is not a <application> document, or it is damaged.": what a refused file is told as; the
+    // reader's own reason goes to the details.
+    static QString notADocumentMessage(const QString& fileName);
     // Replaces the content with the file's, after checking that the file reads as a whole document.
     bool replaceContentFromFile(Document* document, const QString& title);
     enum class SaveCheck
@@ -133,4 +145,7 @@ private:
     QAction* m_quitAction = nullptr;
     std::unique_ptr<DocumentFileWatcher> m_fileWatcher;
     QList<QPointer<QAction>> m_fileMenuActions;
+    // How often the cascade went back to the top: each start is one step further in, so that windows
+    // from different rounds do not cover each other exactly.
+    int m_cascadeRestarts = 0;
 };

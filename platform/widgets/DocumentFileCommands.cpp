@@ -9,10 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
-#include <QStandardPaths>
 #include <exception>
 #include <memory>
+
+QString DocumentController::notADocumentMessage(const QString& fileName)
+{
+    return tr("%1 is not a %2 document, or it is damaged.")
+        .arg(quotedDocumentName(fileName), QGuiApplication::applicationDisplayName());
+}
 
 Document* DocumentController::newDocument()
 {
@@ -79,9 +85,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     }
     if (!loaded) {
         delete document;
-        if (reason.isEmpty())
-            reason = tr("The file is not a %1, or it is damaged.").arg(type->name);
-        m_ui->showError(nullptr, title, reason);
+        m_ui->showError(nullptr, title, notADocumentMessage(info.fileName()), reason);
         return nullptr;
     }
 
@@ -92,6 +96,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
         return nullptr;
     }
     m_recent.noteNewRecentDocument(document->fileName());
+    noteDocumentFolder(document->fileName());
     emit documentAdded(document);
     return document;
 }
@@ -99,7 +104,17 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
 void DocumentController::openDocument()
 {
     QWidget* parent = QApplication::activeWindow();
-    const QStringList files = m_ui->chooseFilesToOpen(parent, openFilter());
+    QString folder;
+    for (Document* document : documents()) {
+        if (parent && document->window() == parent && !document->fileName().isEmpty()) {
+            const QFileInfo file(document->fileName());
+            if (file.absoluteDir().exists())
+                folder = file.absolutePath();
+        }
+    }
+    if (folder.isEmpty())
+        folder = lastDocumentFolder();
+    const QStringList files = m_ui->chooseFilesToOpen(parent, folder, openFilter());
     for (const QString& path : files)
         openDocumentWithContentsOfFile(path);
 }
@@ -118,12 +133,17 @@ bool DocumentController::saveDocumentAs(Document* document)
     if (!document || !document->commitEditing(Document::EditingPurpose::Save))
         return false;
     const QString extension = fileExtensionOfType(document->fileType());
+    // A titled document is offered its own file again; a new one a name from its content, in the folder
+    // last used.
     QString suggested = document->fileName();
-    if (suggested.isEmpty()) {
-        suggested =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                .filePath(extension.isEmpty() ? document->displayName()
-                                              : document->displayName() + QLatin1Char('.') + extension);
+    if (suggested.isEmpty() || !QFileInfo(suggested).absoluteDir().exists()) {
+        QString name = document->fileName().isEmpty() ? document->suggestedFileBaseName()
+                                                      : QFileInfo(document->fileName()).completeBaseName();
+        if (name.isEmpty())
+            name = document->displayName();
+        if (!extension.isEmpty())
+            name += QLatin1Char('.') + extension;
+        suggested = QDir(lastDocumentFolder()).filePath(name);
     }
     QString filter = tr("All Files (*)");
     if (!extension.isEmpty())
@@ -190,6 +210,7 @@ bool DocumentController::saveDocumentToFile(Document* document, const QString& p
     document->updateChangeCount(Document::ChangeCleared);
     document->updateWindowTitle();
     m_recent.noteNewRecentDocument(saved);
+    noteDocumentFolder(saved);
     if (renamed)
         emit document->fileNameChanged(saved);
     return true;
@@ -232,8 +253,6 @@ bool DocumentController::replaceContentFromFile(Document* document, const QStrin
         } catch (...) {
             reason = tr("An unexpected internal error occurred.");
         }
-        if (!ok && reason.isEmpty())
-            reason = tr("The file is not a %1, or it is damaged.").arg(document->fileType());
         return ok;
     };
     if (type && type->factory) {
@@ -243,12 +262,14 @@ bool DocumentController::replaceContentFromFile(Document* document, const QStrin
         } catch (...) {
         }
         if (scratch && !load(scratch.get())) {
-            m_ui->showError(document->window(), title, reason);
+            m_ui->showError(document->window(), title,
+                            notADocumentMessage(QFileInfo(document->fileName()).fileName()), reason);
             return false;
         }
     }
     if (!load(document)) {
-        m_ui->showError(document->window(), title, reason);
+        m_ui->showError(document->window(), title,
+                        notADocumentMessage(QFileInfo(document->fileName()).fileName()), reason);
         return false;
     }
     document->m_fileIdentity = FileIdentity::ofContent(document->fileName(), data);

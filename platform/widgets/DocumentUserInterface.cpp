@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 
 QString quotedDocumentName(const QString& name)
 {
@@ -65,11 +64,10 @@ bool DocumentUserInterface::askToProceed(QWidget* parent, const QString& text, c
     return box.clickedButton() == proceed;
 }
 
-QStringList DocumentUserInterface::chooseFilesToOpen(QWidget* parent, const QString& filter)
+QStringList DocumentUserInterface::chooseFilesToOpen(QWidget* parent, const QString& startFolder,
+                                                     const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(parent, DocumentController::tr("Open"),
-                                         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                         filter);
+    return QFileDialog::getOpenFileNames(parent, DocumentController::tr("Open"), startFolder, filter);
 }
 
 QString DocumentUserInterface::chooseSaveFileName(QWidget* parent, const QString& suggestedPath,
@@ -78,9 +76,12 @@ QString DocumentUserInterface::chooseSaveFileName(QWidget* parent, const QString
     return QFileDialog::getSaveFileName(parent, DocumentController::tr("Save As"), suggestedPath, filter);
 }
 
-void DocumentUserInterface::showError(QWidget* parent, const QString& title, const QString& message)
+void DocumentUserInterface::showError(QWidget* parent, const QString& title, const QString& message,
+                                      const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, title, title, QMessageBox::Ok, parent);
     box.setInformativeText(message);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
 }

@@ -40,11 +40,14 @@ public:
     // A question with two ways out: go on (true) or go back (false, also the default and Escape).
     virtual bool askToProceed(QWidget* parent, const QString& text, const QString& informativeText,
                               const QString& proceedButton, const QString& backButton);
-    // Empty list when cancelled. filter is a QFileDialog name filter.
-    virtual QStringList chooseFilesToOpen(QWidget* parent, const QString& filter);
-    // Empty when cancelled.
+    // Empty list when cancelled. The dialog starts in startFolder; filter is a QFileDialog name filter.
+    virtual QStringList chooseFilesToOpen(QWidget* parent, const QString& startFolder, const QString& filter);
+    // Empty when cancelled. suggestedPath is the folder to start in and the name offered.
     virtual QString chooseSaveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter);
-    virtual void showError(QWidget* parent, const QString& title, const QString& message);
+    // message says in plain words what went wrong; details, when there are any, the technical reason
+    // (under "Show Details").
+    virtual void showError(QWidget* parent, const QString& title, const QString& message,
+                           const QString& details = QString());
     // "The file ... was changed by another program" before saving over it.
     virtual ChangedFileChoice askAboutChangedFile(QWidget* parent, const QString& displayName,
                                                   const QString& path);

@@ -42,6 +42,8 @@ private slots:
     void nilRootGivesAFreshPatient();
     void damagedDataLeavesTheDocumentAsItWas();
     void damagedFileOpensNoWindow();
+    void saveAsOffersTheIdentifierAsFileName_data();
+    void saveAsOffersTheIdentifierAsFileName();
     void revertShowsTheFileAgain();
     void saveOntoAFullDiskKeepsTheFileAndTheEdits();
 };
@@ -220,6 +222,37 @@ void tst_BRDocumentFile::damagedFileOpensNoWindow()
     QVERIFY(!fixture.open(path));
     QVERIFY(fixture.controller.documents().isEmpty());
     QCOMPARE(fixture.errors.size(), 1);
+    // Plain words first; the reader's reason only as the details, here after the message.
+    const QString error = fixture.errors.first();
+    QVERIFY2(error.contains(QStringLiteral("\u201ccut.pelion\u201d is not a ")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("document, or it is damaged. (")), qPrintable(error));
+}
+
+void tst_BRDocumentFile::saveAsOffersTheIdentifierAsFileName_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "CF-7"
+                           << "CF-7";
+    QTest::newRow("separators and blanks") << "  ../ward 3/CF:7  "
+                                           << "ward 3-CF-7";
+    QTest::newRow("empty") << ""
+                           << "Untitled";
+    QTest::newRow("nothing left") << "..."
+                                  << "Untitled";
+}
+
+void tst_BRDocumentFile::saveAsOffersTheIdentifierAsFileName()
+{
+    QFETCH(QString, identifier);
+    QFETCH(QString, name);
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    QVERIFY(document);
+    typeIntoField(field(document, "referenceIDField"), identifier);
+    const QString offered = document->suggestedFileBaseName();
+    QVERIFY2(!offered.contains(QLatin1Char('/')), qPrintable(offered));
+    QCOMPARE(offered, name);
 }
 
 void tst_BRDocumentFile::revertShowsTheFileAgain()

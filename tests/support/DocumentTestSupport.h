@@ -41,11 +41,12 @@ public:
     }
     SaveChoice askToSaveChanges(QWidget*, const QString&) override { return SaveChoice::DontSave; }
     bool confirmRevert(QWidget*, const QString&) override { return true; }
-    QStringList chooseFilesToOpen(QWidget*, const QString&) override { return {}; }
+    QStringList chooseFilesToOpen(QWidget*, const QString&, const QString&) override { return {}; }
     QString chooseSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    void showError(QWidget*, const QString& title, const QString& message) override
+    void showError(QWidget*, const QString& title, const QString& message, const QString& details) override
     {
-        m_errors->append(title + QStringLiteral(": ") + message);
+        m_errors->append(title + QStringLiteral(": ") + message +
+                         (details.isEmpty() ? QString() : QStringLiteral(" (") + details + QLatin1Char(')')));
     }
 
 private:

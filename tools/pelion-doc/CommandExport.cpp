@@ -56,9 +56,14 @@ class QuietDocumentUserInterface : public DocumentUserInterface
 public:
     SaveChoice askToSaveChanges(QWidget*, const QString&) override { return SaveChoice::DontSave; }
     bool confirmRevert(QWidget*, const QString&) override { return false; }
-    QStringList chooseFilesToOpen(QWidget*, const QString&) override { return {}; }
+    QStringList chooseFilesToOpen(QWidget*, const QString&, const QString&) override { return {}; }
     QString chooseSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    void showError(QWidget*, const QString& title, const QString& message) override { note(title, message); }
+    // A terminal has no "Show Details": the technical reason follows the plain one.
+    void showError(QWidget*, const QString& title, const QString& message, const QString& details) override
+    {
+        note(title,
+             details.isEmpty() ? message : message + QStringLiteral(" (") + details + QLatin1Char(')'));
+    }
 };
 
 // The export's questions: never asked by the automatic export, refused should one come.

@@ -122,9 +122,9 @@ public:
     QStringList errors;
     SaveChoice askToSaveChanges(QWidget*, const QString&) override { return SaveChoice::DontSave; }
     bool confirmRevert(QWidget*, const QString&) override { return true; }
-    void showError(QWidget*, const QString& title, const QString& message) override
+    void showError(QWidget*, const QString& title, const QString& message, const QString& details) override
     {
-        errors << title + QLatin1Char(' ') + message;
+        errors << title + QLatin1Char(' ') + message + QLatin1Char(' ') + details;
     }
 };
 

@@ -100,9 +100,9 @@ public:
     {
         return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
     }
-    void showError(QWidget*, const QString& title, const QString& message) override
+    void showError(QWidget*, const QString& title, const QString& message, const QString& details) override
     {
-        errors.append(title + QLatin1Char('|') + message);
+        errors.append(title + QLatin1Char('|') + message + QLatin1Char('|') + details);
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -119,6 +120,8 @@ public:
     QStringList openPaths;
     QStringList filters;
     QStringList suggestedPaths;
+    QStringList startFolders;
+    QStringList errorDetails;
     bool revertAnswer = true;
     QStringList askedToSave;
     QStringList errors;
@@ -134,8 +137,9 @@ public:
         ++revertQuestions;
         return revertAnswer;
     }
-    QStringList chooseFilesToOpen(QWidget*, const QString& filter) override
+    QStringList chooseFilesToOpen(QWidget*, const QString& startFolder, const QString& filter) override
     {
+        startFolders.append(startFolder);
         filters.append(filter);
         return openPaths;
     }
@@ -145,9 +149,10 @@ public:
         filters.append(filter);
         return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
     }
-    void showError(QWidget*, const QString& title, const QString& message) override
+    void showError(QWidget*, const QString& title, const QString& message, const QString& details) override
     {
         errors.append(title + QLatin1Char('|') + message);
+        errorDetails.append(details);
     }
 };
 
@@ -221,6 +226,8 @@ private slots:
     void recentDocumentsListExistingFilesNewestFirst();
     void fileMenuOffersTheCommandsAndRecentFiles();
     void dialogsFollowTheExtensionDefault();
+    void dialogsStartInTheDocumentsFolderOrTheLastUsed();
+    void newWindowsCascadeOnScreen();
     void startUpOpensNamedFilesOrOneNewDocument();
     void failingMainInterfaceIsReportedAndStartUpGoesOn();
 
@@ -517,21 +524,32 @@ void TestDocumentController::saveAsOntoAFileOpenElsewhereIsRefused()
 
 void TestDocumentController::refusedFileOpensNoWindow_data()
 {
+    // A file that does not read as a document is told in plain words, with the reader's reason as the
+    // details; a file that cannot be read at all is told with the system's reason.
+    const QString plain = QStringLiteral("\u201c%1\u201d is not a %2 document, or it is damaged.");
+    const QString app = QGuiApplication::applicationDisplayName();
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("not a document") << "photo.tdoc" << QByteArray("\x89PNG\r\n\x1a\n", 8) << "damaged";
-    QTest::newRow("damaged") << "cut.tdoc" << QByteArray(header + "THROW") << "record 3 is cut short";
-    QTest::newRow("empty") << "empty.tdoc" << QByteArray() << "damaged";
-    QTest::newRow("missing") << "missing.tdoc" << QByteArray() << "No such file";
-    QTest::newRow("a folder") << "folder.tdoc" << QByteArray() << "";
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("not a document") << "photo.tdoc" << QByteArray("\x89PNG\r\n\x1a\n", 8)
+                                    << plain.arg(QStringLiteral("photo.tdoc"), app) << "";
+    QTest::newRow("damaged") << "cut.tdoc" << QByteArray(header + "THROW")
+                             << plain.arg(QStringLiteral("cut.tdoc"), app) << "record 3 is cut short";
+    QTest::newRow("empty") << "empty.tdoc" << QByteArray() << plain.arg(QStringLiteral("empty.tdoc"), app)
+                           << "";
+    QTest::newRow("missing") << "missing.tdoc" << QByteArray() << "No such file"
+                             << "";
+    QTest::newRow("a folder") << "folder.tdoc" << QByteArray() << ""
+                              << "";
 }
 
 void TestDocumentController::refusedFileOpensNoWindow()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
-    QFETCH(QString, reason);
+    QFETCH(QString, message);
+    QFETCH(QString, details);
     const QString path = m_dir->filePath(name);
     if (name == QLatin1String("folder.tdoc"))
         QVERIFY(QDir().mkdir(path));
@@ -551,10 +569,11 @@ void TestDocumentController::refusedFileOpensNoWindow()
     QVERIFY(other->isDocumentEdited());
     QCOMPARE(m_ui->errors.size(), 1);
     const QString title = m_ui->errors.first().section(QLatin1Char('|'), 0, 0);
-    const QString message = m_ui->errors.first().section(QLatin1Char('|'), 1);
+    const QString shown = m_ui->errors.first().section(QLatin1Char('|'), 1);
     QVERIFY2(title.contains(QStringLiteral("\u201c%1\u201d").arg(name)), qPrintable(title));
-    QVERIFY(!message.isEmpty());
-    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(shown.contains(message), qPrintable(shown));
+    QCOMPARE(m_ui->errorDetails.first(), details);
     QVERIFY(m_controller->recentDocuments().fileNames().isEmpty());
 }
 
@@ -859,6 +878,83 @@ void TestDocumentController::dialogsFollowTheExtensionDefault()
     QVERIFY2(m_ui->suggestedPaths.last().endsWith(QStringLiteral("/Untitled.mine")),
              qPrintable(m_ui->suggestedPaths.last()));
     QCOMPARE(QFileInfo(document->fileName()).fileName(), QStringLiteral("Bob.mine"));
+}
+
+void TestDocumentController::dialogsStartInTheDocumentsFolderOrTheLastUsed()
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QString key = DocumentController::lastDocumentFolderKey();
+    // A last folder that is gone is not offered: the dialog would take its name for a file name.
+    defaults.setObject(m_dir->filePath(QStringLiteral("gone")), key);
+    m_controller->openDocument();
+    QCOMPARE(m_ui->startFolders.last(), QDir::homePath());
+
+    const QString first = m_dir->filePath(QStringLiteral("first"));
+    const QString second = m_dir->filePath(QStringLiteral("second"));
+    QVERIFY(QDir().mkpath(first));
+    QVERIFY(QDir().mkpath(second));
+    const QString path = QFileInfo(first + QStringLiteral("/a.tdoc")).absoluteFilePath();
+    writeFile(path, header + "a");
+    m_ui->openPaths = {path};
+    m_controller->openDocument();
+    m_ui->openPaths.clear();
+    QCOMPARE(m_controller->documents().size(), 1);
+    Document* opened = m_controller->documents().first();
+    QCOMPARE(defaults.stringForKey(key), QFileInfo(first).absoluteFilePath());
+
+    // A new document's Save As offers "Untitled" in the folder last used; saving there moves the
+    // last folder.
+    TextDocument* untitled = newTextDocument();
+    QVERIFY(untitled);
+    m_ui->savePaths = {second + QStringLiteral("/b.tdoc")};
+    QVERIFY(m_controller->saveDocumentAs(untitled));
+    QCOMPARE(m_ui->suggestedPaths.last(),
+             QFileInfo(first).absoluteFilePath() + QStringLiteral("/Untitled.tdoc"));
+    QCOMPARE(defaults.stringForKey(key), QFileInfo(second).canonicalFilePath());
+    // A titled document is offered its own file.
+    QVERIFY(!m_controller->saveDocumentAs(opened));
+    QCOMPARE(m_ui->suggestedPaths.last(), opened->fileName());
+
+    // Open starts beside the active window's document, else in the last folder.
+    opened->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(opened->window()));
+    m_controller->openDocument();
+    QCOMPARE(m_ui->startFolders.last(), QFileInfo(path).canonicalPath());
+    untitled->window()->close();
+    processDeferredDeletes();
+    QVERIFY(m_controller->closeDocument(opened));
+    processDeferredDeletes();
+    m_controller->openDocument();
+    QCOMPARE(m_ui->startFolders.last(), QFileInfo(second).canonicalFilePath());
+    defaults.removeObjectForKey(key);
+}
+
+void TestDocumentController::newWindowsCascadeOnScreen()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TextDocument* first = newTextDocument();
+    QVERIFY(first);
+    first->window()->resize(300, 200);
+    first->window()->move(screen.topLeft() + QPoint(40, 40));
+    QList<QPoint> positions{first->window()->pos()};
+    for (int i = 0; i < 3; ++i) {
+        TextDocument* next = newTextDocument();
+        QVERIFY(next);
+        positions.append(next->window()->pos());
+        const QPoint step = positions.last() - positions.at(positions.size() - 2);
+        QVERIFY2(step.x() > 0 && step.y() > 0,
+                 qPrintable(QStringLiteral("%1,%2").arg(step.x()).arg(step.y())));
+    }
+    // Near the screen's corner the next window starts again at the top left instead of leaving it.
+    TextDocument* last = newTextDocument();
+    QVERIFY(last);
+    last->window()->resize(300, 200);
+    last->window()->move(screen.bottomRight() - QPoint(310, 210));
+    TextDocument* wrapped = newTextDocument();
+    QVERIFY(wrapped);
+    QVERIFY2(screen.contains(wrapped->window()->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2").arg(wrapped->window()->x()).arg(wrapped->window()->y())));
+    QVERIFY(wrapped->window()->pos() != last->window()->pos());
 }
 
 void TestDocumentController::startUpOpensNamedFilesOrOneNewDocument()
