@@ -227,7 +227,7 @@ void BRDocument::printSeriesReport()
 void BRDocument::installReportCommands(QMainWindow* window)
 {
     QPointer<BRDocument> self(this);
-    auto* exportReport = new QAction(localized("Export Series &Report…"), window);
+    auto* exportReport = new QAction(localized("&Export Series Report…"), window);
     exportReport->setObjectName(QStringLiteral("ExportSeriesReport"));
     connect(exportReport, &QAction::triggered, this, [self] {
         if (self)
@@ -239,7 +239,7 @@ void BRDocument::installReportCommands(QMainWindow* window)
         if (self)
             self->printSeriesReport();
     });
-    auto* exportTable = new QAction(localized("Export &Table…"), window);
+    auto* exportTable = new QAction(localized("Export Ta&ble…"), window);
     exportTable->setObjectName(QStringLiteral("ExportTable"));
     connect(exportTable, &QAction::triggered, this, [self] {
         if (self)

@@ -114,8 +114,9 @@ constexpr int kNotOfferedRole = Qt::UserRole + 1;
 
 // Selects the item titled with the value in decimal. A stored value that no item offers (a file may hold
 // any number) gets an item of its own, marked as not offered, so that it is shown and read back as it is
-// instead of whatever was selected before. Such items last until the pop-up shows another value.
-void selectItemWithValue(QComboBox* popUp, std::int64_t value)
+// instead of whatever was selected before. Such items last until the pop-up shows another value. True
+// when the value needed such an item.
+bool selectItemWithValue(QComboBox* popUp, std::int64_t value)
 {
     for (int i = popUp->count() - 1; i >= 0; --i) {
         if (popUp->itemData(i, kNotOfferedRole).toBool())
@@ -128,8 +129,11 @@ void selectItemWithValue(QComboBox* popUp, std::int64_t value)
         index = popUp->count() - 1;
         popUp->setItemData(index, true, kNotOfferedRole);
         popUp->setItemData(index, localized("Stored value; not one of the points offered"), Qt::ToolTipRole);
+        popUp->setCurrentIndex(index);
+        return true;
     }
     popUp->setCurrentIndex(index);
+    return false;
 }
 
 // The integer value of a text the platform's way: leading white space skipped, an optional sign and
@@ -373,11 +377,21 @@ void BRDocument::synchronizeFromData()
     m_shownExamDateText = examText;
     m_shownExamDate = examDate;
 
-    selectItemWithValue(airTrappingPopUp, record->airTrapping());
-    selectItemWithValue(linearMarkingsPopUp, record->linearMarkings());
-    selectItemWithValue(nodularCysticPopUp, record->nodularCystic());
-    selectItemWithValue(largeLesionsPopUp, record->largeLesions());
-    selectItemWithValue(generalSeverityPopUp, record->generalSeverity());
+    bool notOffered = selectItemWithValue(airTrappingPopUp, record->airTrapping());
+    notOffered |= selectItemWithValue(linearMarkingsPopUp, record->linearMarkings());
+    notOffered |= selectItemWithValue(nodularCysticPopUp, record->nodularCystic());
+    notOffered |= selectItemWithValue(largeLesionsPopUp, record->largeLesions());
+    notOffered |= selectItemWithValue(generalSeverityPopUp, record->generalSeverity());
+    // The marked item's tooltip explains it only to a user who points at it; the status bar says it at once.
+    if (QMainWindow* w = window()) {
+        const QString notice =
+            localized("This examination holds a stored score that is not one of the points "
+                      "offered; it is shown and kept as stored.");
+        if (notOffered)
+            w->statusBar()->showMessage(notice);
+        else if (w->statusBar()->currentMessage() == notice)
+            w->statusBar()->clearMessage();
+    }
 
     {
         // Showing the note is not typing: no change notice.

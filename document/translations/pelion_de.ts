@@ -4,6 +4,10 @@
 <context>
     <name>BRDocument</name>
     <message>
+        <source>This examination holds a stored score that is not one of the points offered; it is shown and kept as stored.</source>
+        <translation>Diese Untersuchung enthält einen gespeicherten Wert, der keiner der angebotenen Punktzahlen entspricht; er wird so angezeigt und behalten, wie er gespeichert ist.</translation>
+    </message>
+    <message>
         <source>Contribution</source>
         <translation>Beitrag</translation>
     </message>
@@ -248,7 +252,7 @@
         <translation>Der Serienbericht konnte nicht gedruckt werden.</translation>
     </message>
     <message>
-        <source>Export Series &amp;Report…</source>
+        <source>&amp;Export Series Report…</source>
         <translation>Serien&amp;bericht exportieren…</translation>
     </message>
     <message>
@@ -484,7 +488,7 @@
         <translation>%1 ist keiner der angebotenen Punktwerte.</translation>
     </message>
     <message>
-        <source>Export &amp;Table…</source>
+        <source>Export Ta&amp;ble…</source>
         <translation>&amp;Tabelle exportieren…</translation>
     </message>
     <message>
@@ -548,6 +552,122 @@
 </context>
 <context>
     <name>DocumentController</name>
+    <message>
+        <source>The application has no document type for this file.</source>
+        <translation>Das Programm kennt keinen Dokumenttyp für diese Datei.</translation>
+    </message>
+    <message>
+        <source>An unexpected internal error occurred.</source>
+        <translation>Ein unerwarteter interner Fehler ist aufgetreten.</translation>
+    </message>
+    <message>
+        <source>The window of the document %1 could not be set up.</source>
+        <translation>Das Fenster des Dokuments %1 konnte nicht eingerichtet werden.</translation>
+    </message>
+    <message>
+        <source>%1 is not a %2 document, or it is damaged.</source>
+        <translation>%1 ist kein %2-Dokument, oder es ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>The document %1 could not be opened.</source>
+        <translation>Das Dokument %1 konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The document %1 could not be saved as %2.</source>
+        <translation>Das Dokument %1 konnte nicht als %2 gesichert werden.</translation>
+    </message>
+    <message>
+        <source>The file is open in another window. Close that window first, or save under another name.</source>
+        <translation>Die Datei ist in einem anderen Fenster geöffnet. Schließen Sie zuerst dieses Fenster, oder sichern Sie unter einem anderen Namen.</translation>
+    </message>
+    <message>
+        <source>The document %1 could not be reverted.</source>
+        <translation>Das Dokument %1 konnte nicht auf die gesicherte Fassung zurückgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>Ö&amp;ffnen…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>B&amp;eenden</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Schl&amp;ießen</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Sichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As…</source>
+        <translation>Sichern &amp;als…</translation>
+    </message>
+    <message>
+        <source>Re&amp;vert to Saved</source>
+        <translation>Zur&amp;ück zur gesicherten Fassung</translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation>Liste löschen</translation>
+    </message>
+    <message>
+        <source>The document could not be created.</source>
+        <translation>Das Dokument konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Do you want to save the changes you made in the document %1?</source>
+        <translation>Möchten Sie die Änderungen am Dokument %1 sichern?</translation>
+    </message>
+    <message>
+        <source>Your changes will be lost if you don’t save them.</source>
+        <translation>Ihre Änderungen gehen verloren, wenn Sie sie nicht sichern.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Sichern</translation>
+    </message>
+    <message>
+        <source>Don’t Save</source>
+        <translation>Nicht sichern</translation>
+    </message>
+    <message>
+        <source>Do you want to revert to the most recently saved version of the document %1?</source>
+        <translation>Möchten Sie zur zuletzt gesicherten Fassung des Dokuments %1 zurückkehren?</translation>
+    </message>
+    <message>
+        <source>Your current changes will be lost.</source>
+        <translation>Ihre aktuellen Änderungen gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Sichern unter</translation>
+    </message>
     <message>
         <source>The file of the document %1 was changed by another program since you opened or last saved it.</source>
         <translation>Die Datei des Dokuments %1 wurde seit dem Öffnen oder letzten Sichern von einem anderen Programm geändert.</translation>
@@ -638,6 +758,138 @@ Wiederherstellen öffnet sie als ungesichertes Dokument; Verwerfen löscht sie.<
     <message>
         <source>The folder %1 could not be created.</source>
         <translation>Der Ordner %1 konnte nicht angelegt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>Document</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+</context>
+<context>
+    <name>LoomworkDocument</name>
+    <message>
+        <source>&amp;Add Examination</source>
+        <translation>Untersuchung &amp;hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Examination</source>
+        <translation>Untersuchung &amp;löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Previous Examination</source>
+        <translation>&amp;Vorherige Untersuchung</translation>
+    </message>
+    <message>
+        <source>Ne&amp;xt Examination</source>
+        <translation>&amp;Nächste Untersuchung</translation>
+    </message>
+    <message>
+        <source>Show &amp;Note</source>
+        <translation>No&amp;tiz zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Sort by Date</source>
+        <translation>Nach Datum &amp;sortieren</translation>
+    </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Exportieren…</translation>
+    </message>
+    <message>
+        <source>Export &amp;Both Graphs</source>
+        <translation>&amp;Beide Grafiken exportieren</translation>
+    </message>
+    <message>
+        <source>%1 failed.</source>
+        <translation>%1 ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>E&amp;xamination</source>
+        <translation>&amp;Untersuchung</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+</context>
+<context>
+    <name>LoomworkExport</name>
+    <message>
+        <source>The graph could not be exported.</source>
+        <translation>Die Grafik konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>The window shows no graph to export.</source>
+        <translation>Das Fenster zeigt keine Grafik zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>The folder “%1” holds too many exports named “%2”.</source>
+        <translation>Der Ordner „%1“ enthält zu viele Exporte namens „%2“.</translation>
+    </message>
+    <message>
+        <source>Written for this document: %1.</source>
+        <translation>Für dieses Dokument geschrieben: %1.</translation>
+    </message>
+    <message>
+        <source>The graph could not be printed.</source>
+        <translation>Die Grafik konnte nicht gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>The window shows no graph to print.</source>
+        <translation>Das Fenster zeigt keine Grafik zum Drucken.</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>Print Previe&amp;w…</source>
+        <translation>Druck&amp;vorschau…</translation>
+    </message>
+    <message>
+        <source>&amp;Print…</source>
+        <translation>Dr&amp;ucken…</translation>
+    </message>
+    <message>
+        <source>The page shows nothing to export.</source>
+        <translation>Die Seite zeigt nichts zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>“%1” was written.</source>
+        <translation>„%1“ wurde geschrieben.</translation>
+    </message>
+    <message>
+        <source>The page shows nothing to print.</source>
+        <translation>Die Seite zeigt nichts zum Drucken.</translation>
+    </message>
+</context>
+<context>
+    <name>LoomworkExportUserInterface</name>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf)</source>
+        <translation>PDF-Dokument (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Export Table</source>
+        <translation>Tabelle exportieren</translation>
+    </message>
+    <message>
+        <source>CSV table (*.csv)</source>
+        <translation>CSV-Tabelle (*.csv)</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 ist bereits vorhanden. Möchten Sie es ersetzen?</translation>
+    </message>
+    <message>
+        <source>%1 already exist. Do you want to replace them?</source>
+        <translation>%1 sind bereits vorhanden. Möchten Sie sie ersetzen?</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,10 @@
 <context>
     <name>BRDocument</name>
     <message>
+        <source>This examination holds a stored score that is not one of the points offered; it is shown and kept as stored.</source>
+        <translation>Cet examen contient un score enregistré qui ne fait pas partie des points proposés ; il est affiché et conservé tel quel.</translation>
+    </message>
+    <message>
         <source>Contribution</source>
         <translation>Contribution</translation>
     </message>
@@ -248,7 +252,7 @@
         <translation>Le rapport de la série n’a pas pu être imprimé.</translation>
     </message>
     <message>
-        <source>Export Series &amp;Report…</source>
+        <source>&amp;Export Series Report…</source>
         <translation>Exporter le &amp;rapport de la série…</translation>
     </message>
     <message>
@@ -484,8 +488,8 @@
         <translation>%1 ne fait pas partie des points proposés.</translation>
     </message>
     <message>
-        <source>Export &amp;Table…</source>
-        <translation>Exporter le &amp;tableau…</translation>
+        <source>Export Ta&amp;ble…</source>
+        <translation>Exporter le ta&amp;bleau…</translation>
     </message>
     <message>
         <source>The table could not be exported.</source>
@@ -548,6 +552,122 @@
 </context>
 <context>
     <name>DocumentController</name>
+    <message>
+        <source>The application has no document type for this file.</source>
+        <translation>L’application ne connaît aucun type de document pour ce fichier.</translation>
+    </message>
+    <message>
+        <source>An unexpected internal error occurred.</source>
+        <translation>Une erreur interne inattendue s’est produite.</translation>
+    </message>
+    <message>
+        <source>The window of the document %1 could not be set up.</source>
+        <translation>La fenêtre du document %1 n’a pas pu être préparée.</translation>
+    </message>
+    <message>
+        <source>%1 is not a %2 document, or it is damaged.</source>
+        <translation>%1 n’est pas un document %2, ou il est endommagé.</translation>
+    </message>
+    <message>
+        <source>The document %1 could not be opened.</source>
+        <translation>Le document %1 n’a pas pu être ouvert.</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The document %1 could not be saved as %2.</source>
+        <translation>Le document %1 n’a pas pu être enregistré sous %2.</translation>
+    </message>
+    <message>
+        <source>The file is open in another window. Close that window first, or save under another name.</source>
+        <translation>Le fichier est ouvert dans une autre fenêtre. Fermez d’abord cette fenêtre, ou enregistrez sous un autre nom.</translation>
+    </message>
+    <message>
+        <source>The document %1 could not be reverted.</source>
+        <translation>Le document %1 n’a pas pu revenir à la version enregistrée.</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Nouveau</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>&amp;Ouvrir…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>Ouvrir &amp;un document récent</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <source>Save &amp;As…</source>
+        <translation>Enregistrer &amp;sous…</translation>
+    </message>
+    <message>
+        <source>Re&amp;vert to Saved</source>
+        <translation>Re&amp;venir à la version enregistrée</translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation>Effacer le menu</translation>
+    </message>
+    <message>
+        <source>The document could not be created.</source>
+        <translation>Le document n’a pas pu être créé.</translation>
+    </message>
+    <message>
+        <source>Do you want to save the changes you made in the document %1?</source>
+        <translation>Voulez-vous enregistrer les modifications apportées au document %1 ?</translation>
+    </message>
+    <message>
+        <source>Your changes will be lost if you don’t save them.</source>
+        <translation>Vos modifications seront perdues si vous ne les enregistrez pas.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Don’t Save</source>
+        <translation>Ne pas enregistrer</translation>
+    </message>
+    <message>
+        <source>Do you want to revert to the most recently saved version of the document %1?</source>
+        <translation>Voulez-vous revenir à la dernière version enregistrée du document %1 ?</translation>
+    </message>
+    <message>
+        <source>Your current changes will be lost.</source>
+        <translation>Vos modifications actuelles seront perdues.</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Revenir</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Enregistrer sous</translation>
+    </message>
     <message>
         <source>The file of the document %1 was changed by another program since you opened or last saved it.</source>
         <translation>Le fichier du document %1 a été modifié par un autre programme depuis que vous l’avez ouvert ou enregistré.</translation>
@@ -638,6 +758,138 @@ Restaurer les ouvre dans un document non enregistré ; Supprimer les efface.</t
     <message>
         <source>The folder %1 could not be created.</source>
         <translation>Le dossier %1 n’a pas pu être créé.</translation>
+    </message>
+</context>
+<context>
+    <name>Document</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Sans titre</translation>
+    </message>
+</context>
+<context>
+    <name>LoomworkDocument</name>
+    <message>
+        <source>&amp;Add Examination</source>
+        <translation>&amp;Ajouter un examen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Examination</source>
+        <translation>&amp;Supprimer l’examen</translation>
+    </message>
+    <message>
+        <source>&amp;Previous Examination</source>
+        <translation>Examen &amp;précédent</translation>
+    </message>
+    <message>
+        <source>Ne&amp;xt Examination</source>
+        <translation>Examen sui&amp;vant</translation>
+    </message>
+    <message>
+        <source>Show &amp;Note</source>
+        <translation>Afficher la &amp;note</translation>
+    </message>
+    <message>
+        <source>&amp;Sort by Date</source>
+        <translation>&amp;Trier par date</translation>
+    </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Exporter…</translation>
+    </message>
+    <message>
+        <source>Export &amp;Both Graphs</source>
+        <translation>Exporter les &amp;deux graphiques</translation>
+    </message>
+    <message>
+        <source>%1 failed.</source>
+        <translation>%1 a échoué.</translation>
+    </message>
+    <message>
+        <source>E&amp;xamination</source>
+        <translation>E&amp;xamen</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sans titre</translation>
+    </message>
+</context>
+<context>
+    <name>LoomworkExport</name>
+    <message>
+        <source>The graph could not be exported.</source>
+        <translation>Le graphique n’a pas pu être exporté.</translation>
+    </message>
+    <message>
+        <source>The window shows no graph to export.</source>
+        <translation>La fenêtre n’affiche aucun graphique à exporter.</translation>
+    </message>
+    <message>
+        <source>The folder “%1” holds too many exports named “%2”.</source>
+        <translation>Le dossier « %1 » contient trop d’exports nommés « %2 ».</translation>
+    </message>
+    <message>
+        <source>Written for this document: %1.</source>
+        <translation>Écrits pour ce document : %1.</translation>
+    </message>
+    <message>
+        <source>The graph could not be printed.</source>
+        <translation>Le graphique n’a pas pu être imprimé.</translation>
+    </message>
+    <message>
+        <source>The window shows no graph to print.</source>
+        <translation>La fenêtre n’affiche aucun graphique à imprimer.</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sans titre</translation>
+    </message>
+    <message>
+        <source>Print Previe&amp;w…</source>
+        <translation>&amp;Aperçu avant impression…</translation>
+    </message>
+    <message>
+        <source>&amp;Print…</source>
+        <translation>&amp;Imprimer…</translation>
+    </message>
+    <message>
+        <source>The page shows nothing to export.</source>
+        <translation>La page n’affiche rien à exporter.</translation>
+    </message>
+    <message>
+        <source>“%1” was written.</source>
+        <translation>« %1 » a été écrit.</translation>
+    </message>
+    <message>
+        <source>The page shows nothing to print.</source>
+        <translation>La page n’affiche rien à imprimer.</translation>
+    </message>
+</context>
+<context>
+    <name>LoomworkExportUserInterface</name>
+    <message>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf)</source>
+        <translation>Document PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Export Table</source>
+        <translation>Exporter le tableau</translation>
+    </message>
+    <message>
+        <source>CSV table (*.csv)</source>
+        <translation>Tableau CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 existe déjà. Voulez-vous le remplacer ?</translation>
+    </message>
+    <message>
+        <source>%1 already exist. Do you want to replace them?</source>
+        <translation>%1 existent déjà. Voulez-vous les remplacer ?</translation>
     </message>
 </context>
 </TS>

@@ -37,7 +37,7 @@ void LoomworkExport::installPrintCommands(LoomworkDocument* document, QMainWindo
         });
         return action;
     };
-    QAction* printPreview = makeAction(tr("Print Pre&view\u2026"), QStringLiteral("PrintPreview"), true);
+    QAction* printPreview = makeAction(tr("Print Previe&w\u2026"), QStringLiteral("PrintPreview"), true);
     QAction* print = makeAction(tr("&Print\u2026"), QStringLiteral("Print"), false);
     print->setShortcut(QKeySequence::Print);
     insertIntoFileMenu(window, {printPreview, print});

@@ -11,8 +11,10 @@
 #include "platform/core/DateFormatter.h"
 #include "tests/support/DocumentTestSupport.h"
 
+#include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -56,6 +58,19 @@ protected:
     }
 };
 
+// The letter after a single '&' in a menu text, lower-cased; null when it has none.
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return {};
+}
+
 } // namespace
 
 class tst_BRDocumentWindow : public QObject
@@ -87,6 +102,8 @@ private slots:
     void formatterFailureIsAnAssertion();
     void doInfoShowsTheNoteWindow();
     void showingContributionGraph();
+    void menusHaveOneMnemonicEach();
+    void computedFieldsLookReadOnly();
 };
 
 void tst_BRDocumentWindow::newDocumentWindow()
@@ -140,6 +157,7 @@ void tst_BRDocumentWindow::popUpsOfferTheBrasfieldPoints()
     QCOMPARE(itemsOf(document->linearMarkingsPopUp), zeroToFour);
     QCOMPARE(itemsOf(document->nodularCysticPopUp), zeroToFour);
     QCOMPARE(itemsOf(document->largeLesionsPopUp), (QStringList{"0", "3", "5"}));
+    QVERIFY(document->window()->statusBar()->currentMessage().isEmpty());
     QCOMPARE(itemsOf(document->generalSeverityPopUp), (QStringList{"0", "1", "2", "3", "4", "5"}));
 }
 
@@ -540,6 +558,8 @@ void tst_BRDocumentWindow::storedScoreWithoutItemIsKept()
     QCOMPARE(document->airTrappingPopUp->currentText(), QStringLiteral("7"));
     QCOMPARE(document->largeLesionsPopUp->currentText(), QStringLiteral("2"));
     QCOMPARE(document->totalScoreField->text(), QStringLiteral("16"));
+    const QString notice = document->window()->statusBar()->currentMessage();
+    QVERIFY2(notice.contains(QStringLiteral("not one of the points offered")), qPrintable(notice));
     document->synchronizeToData();
     QCOMPARE(record.airTrapping(), 7);
     QCOMPARE(record.largeLesions(), 2);
@@ -548,6 +568,7 @@ void tst_BRDocumentWindow::storedScoreWithoutItemIsKept()
     QVERIFY(document->performCommand(LoomworkDocument::Command::NextExamination));
     QCOMPARE(itemsOf(document->airTrappingPopUp), (QStringList{"0", "1", "2", "3", "4"}));
     QCOMPARE(itemsOf(document->largeLesionsPopUp), (QStringList{"0", "3", "5"}));
+    QVERIFY(document->window()->statusBar()->currentMessage().isEmpty());
     QVERIFY(document->performCommand(LoomworkDocument::Command::PreviousExamination));
     QCOMPARE(record.airTrapping(), 7);
 
@@ -685,4 +706,50 @@ void tst_BRDocumentWindow::showingContributionGraph()
 }
 
 QTEST_MAIN(tst_BRDocumentWindow)
+void tst_BRDocumentWindow::menusHaveOneMnemonicEach()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    QVERIFY(document);
+    QMenuBar* bar = document->window()->menuBar();
+    QStringList menus;
+    // The menu bar's titles, then each menu's items: within one list no letter is used twice, and every
+    // command has one.
+    QList<QPair<QString, QList<QAction*>>> lists{{QStringLiteral("menu bar"), bar->actions()}};
+    for (QAction* entry : bar->actions()) {
+        if (entry->menu())
+            lists.append({entry->text(), entry->menu()->actions()});
+    }
+    for (const auto& [title, actions] : lists) {
+        QMap<QChar, QString> taken;
+        for (QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QChar letter = mnemonicOf(action->text());
+            QVERIFY2(!letter.isNull(), qPrintable(title + QStringLiteral(": ") + action->text()));
+            QVERIFY2(!taken.contains(letter),
+                     qPrintable(QStringLiteral("%1: %2 and %3 share '%4'")
+                                    .arg(title, taken.value(letter), action->text(), QString(letter))));
+            taken.insert(letter, action->text());
+        }
+        menus << title;
+    }
+    QCOMPARE(menus, (QStringList{QStringLiteral("menu bar"), QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                 QStringLiteral("E&xamination"), QStringLiteral("&Help")}));
+}
+
+void tst_BRDocumentWindow::computedFieldsLookReadOnly()
+{
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    QVERIFY(document);
+    // Age and Total are worked out: no frame that invites typing, and Tab passes them by.
+    for (QLineEdit* computed : {field(document, "ageField"), field(document, "totalScoreField")}) {
+        QVERIFY(computed->isReadOnly());
+        QVERIFY(!computed->hasFrame());
+        QCOMPARE(computed->focusPolicy(), Qt::NoFocus);
+    }
+    QVERIFY(field(document, "referenceIDField")->hasFrame());
+}
+
 #include "tst_BRDocumentWindow.moc"

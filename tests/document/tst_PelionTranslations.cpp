@@ -9,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -94,6 +95,8 @@ private slots:
     void knownTranslations_data();
     void knownTranslations();
     void startUpInstallsTheSystemLocalesTable();
+    void windowCommandsAndDialogsTranslated_data();
+    void windowCommandsAndDialogsTranslated();
 
 private:
     QStringList m_keys;
@@ -185,6 +188,44 @@ void tst_PelionTranslations::startUpInstallsTheSystemLocalesTable()
     // Whatever the table, a text it lacks shows its key.
     QCOMPARE(QCoreApplication::translate(kContext, "Score"), QStringLiteral("Score"));
     QCOMPARE(QCoreApplication::translate(kContext, "No such text:\t"), QStringLiteral("No such text:\t"));
+}
+
+void tst_PelionTranslations::windowCommandsAndDialogsTranslated_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("French") << "fr";
+    QTest::newRow("German") << "de";
+}
+
+void tst_PelionTranslations::windowCommandsAndDialogsTranslated()
+{
+    QFETCH(QString, language);
+    QTranslator table;
+    QVERIFY(table.load(QStringLiteral(":/translations/pelion_%1.qm").arg(language)));
+    // The menus, buttons and dialogs of the document machinery, the examination commands and the export.
+    const QList<QPair<const char*, const char*>> texts = {
+        {"DocumentController", "&File"},
+        {"DocumentController", "Save &As\u2026"},
+        {"DocumentController", "Don\u2019t Save"},
+        {"DocumentController", "%1 is not a %2 document, or it is damaged."},
+        {"LoomworkDocument", "E&xamination"},
+        {"LoomworkDocument", "Export &Both Graphs"},
+        {"LoomworkExport", "Print Previe&w\u2026"},
+        {"LoomworkExportUserInterface", "%1 already exists. Do you want to replace it?"},
+    };
+    for (const auto& [context, key] : texts) {
+        const QString translation = table.translate(context, key);
+        QVERIFY2(!translation.isEmpty() && translation != QString::fromUtf8(key),
+                 qPrintable(QStringLiteral("%1: no translation of \"%2\"").arg(context, key)));
+        QCOMPARE(translation.count(QStringLiteral("%1")), QString::fromUtf8(key).count(QStringLiteral("%1")));
+    }
+    // Standard dialogs (file dialogs, message box buttons) take Qt's own table, which the start-up loads
+    // from Qt's translations folder.
+    QTranslator qt;
+    QVERIFY2(qt.load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
+             qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QVERIFY(!qt.translate("QPlatformTheme", "Cancel").isEmpty());
 }
 
 QTEST_MAIN(tst_PelionTranslations)
