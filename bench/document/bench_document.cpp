@@ -84,12 +84,14 @@ BENCHMARK(BM_SynchronisationRoundTrip);
 class LaidOutErrors : public DocumentUserInterface
 {
 public:
-    void showError(QWidget* parent, const QString& title, const QString& message) override
+    void showError(QWidget* parent, const QString& title, const QString& message,
+                   const QString& details) override
     {
         QMessageBox box(QMessageBox::Critical, title, title, QMessageBox::Ok, parent);
         box.setInformativeText(message);
+        box.setDetailedText(details);
         box.adjustSize();
-        messageLength = message.size();
+        messageLength = message.size() + details.size();
     }
     qsizetype messageLength = 0;
 };
