@@ -190,9 +190,6 @@ void BRDocument::loadWindowContents(QMainWindow* window)
     ui.setupUi(contents);
     window->setCentralWidget(contents);
     window->setObjectName(windowNibName());
-    // The status bar is there from the start: one that appeared with its first message would take its
-    // height from the graphs while the window is in use (or exported).
-    window->statusBar();
 
     referenceIDField = ui.referenceIDField;
     birthDateField = ui.birthDateField;

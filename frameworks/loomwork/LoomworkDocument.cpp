@@ -203,6 +203,7 @@ void LoomworkDocument::windowControllerDidLoadNib(QMainWindow* window)
             m_examinationMenu->addAction(commandAction(command));
         }
         LoomworkExport::installPrintCommands(this, window, tabView);
+        LoomworkExport::prepareExportNotice(window);
     }
     // A document read from a file opens on its latest examination; a new one has no records yet.
     if (!fileName().isEmpty())

@@ -119,6 +119,9 @@ private:
 // Says in the window's status bar which files an export wrote and where, with a button that opens that
 // folder (an export without a dialog must never go unnoticed). Nothing for an empty list.
 void announceExport(QMainWindow* window, const QStringList& files);
+// Gives the window its status bar, as tall from the start as it is with the notice's button, so that the
+// first export's notice never changes the size of the window's graphs.
+void prepareExportNotice(QMainWindow* window);
 // Prints the picture on one landscape page of printer.
 bool printPicture(QPrinter& printer, const Picture& picture, QString* error);
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace LoomworkExport::detail;
 
@@ -70,6 +72,41 @@ void LoomworkExport::insertIntoFileMenu(QMainWindow* window, const QList<QAction
     fileMenu->insertActions(before, actions);
 }
 
+namespace {
+
+// The button beside an export's notice that opens the folder written to; one per window, made hidden.
+QToolButton* openFolderButton(QMainWindow* window)
+{
+    QStatusBar* bar = window->statusBar();
+    auto* button = bar->findChild<QToolButton*>(QStringLiteral("openExportFolder"));
+    if (button)
+        return button;
+    button = new QToolButton(bar);
+    button->setObjectName(QStringLiteral("openExportFolder"));
+    button->setText(tr("Open Folder"));
+    button->setAutoRaise(true);
+    bar->addPermanentWidget(button);
+    // The bar takes the height it has with the button now, while the window is being built: a bar that
+    // grew with the first export would take that height from the graphs, so that the window's graph
+    // would no longer be the size just exported.
+    const int height =
+        bar->layout() ? bar->layout()->minimumSize().height() : bar->minimumSizeHint().height();
+    bar->setMinimumHeight(std::max(height, bar->minimumSizeHint().height()));
+    button->hide();
+    QObject::connect(button, &QToolButton::clicked, button, [button] {
+        LoomworkExport::userInterface().openFolder(button->property("folder").toString());
+    });
+    return button;
+}
+
+} // namespace
+
+void LoomworkExport::prepareExportNotice(QMainWindow* window)
+{
+    if (window)
+        openFolderButton(window);
+}
+
 void LoomworkExport::announceExport(QMainWindow* window, const QStringList& files)
 {
     if (!window || files.isEmpty())
@@ -81,16 +118,7 @@ void LoomworkExport::announceExport(QMainWindow* window, const QStringList& file
     window->statusBar()->showMessage(
         tr("Exported %1 to “%2”.").arg(names.join(QStringLiteral(", ")), QDir::toNativeSeparators(folder)));
     // One button for the latest export's folder, kept beside the message until the next export.
-    auto* button = window->statusBar()->findChild<QToolButton*>(QStringLiteral("openExportFolder"));
-    if (!button) {
-        button = new QToolButton(window->statusBar());
-        button->setObjectName(QStringLiteral("openExportFolder"));
-        button->setText(tr("Open Folder"));
-        button->setAutoRaise(true);
-        window->statusBar()->addPermanentWidget(button);
-        QObject::connect(button, &QToolButton::clicked, button,
-                         [button] { userInterface().openFolder(button->property("folder").toString()); });
-    }
+    QToolButton* button = openFolderButton(window);
     button->setProperty("folder", folder);
     button->setToolTip(QDir::toNativeSeparators(folder));
     button->show();

@@ -98,6 +98,7 @@ void TestGraphExport::exportStoresEditsFirstAndStaysOnTheLastExamination()
     tabsOf(m_document)->setCurrentIndex(0);
     QCOMPARE(m_document->noteText->toPlainText(), QStringLiteral("note 0"));
     m_document->noteText->setPlainText(QStringLiteral("typed, not yet stored"));
+    const QSize shown = m_document->cummulativeGraphView->size();
 
     m_document->doExport(false);
     QCOMPARE(*m_document->patientRecord()->brRecordsArray().at(0)->note(),
@@ -110,7 +111,9 @@ void TestGraphExport::exportStoresEditsFirstAndStaysOnTheLastExamination()
     const QString problem = landscapeVectorProblem(pdf);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-    // The picture is the graph beside its legend, as laid out in the window.
+    // The picture is the graph beside its legend, as laid out in the window; the export's notice in the
+    // status bar leaves that layout as it was.
+    QCOMPARE(m_document->cummulativeGraphView->size(), shown);
     QImage png;
     QVERIFY(png.load(m_documents.filePath(QStringLiteral("AB123 Score.png"))));
     const QWidget* graph = m_document->cummulativeGraphView;
