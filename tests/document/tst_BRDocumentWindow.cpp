@@ -12,11 +12,13 @@
 #include "tests/support/DocumentTestSupport.h"
 
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 using namespace DocumentTestSupport;
 
@@ -102,6 +104,7 @@ private slots:
     void formatterFailureIsAnAssertion();
     void doInfoShowsTheNoteWindow();
     void showingContributionGraph();
+    void menusHaveOneMnemonicEach_data();
     void menusHaveOneMnemonicEach();
     void computedFieldsLookReadOnly();
 };
@@ -157,8 +160,9 @@ void tst_BRDocumentWindow::popUpsOfferTheBrasfieldPoints()
     QCOMPARE(itemsOf(document->linearMarkingsPopUp), zeroToFour);
     QCOMPARE(itemsOf(document->nodularCysticPopUp), zeroToFour);
     QCOMPARE(itemsOf(document->largeLesionsPopUp), (QStringList{"0", "3", "5"}));
-    QVERIFY(document->window()->statusBar()->currentMessage().isEmpty());
     QCOMPARE(itemsOf(document->generalSeverityPopUp), (QStringList{"0", "1", "2", "3", "4", "5"}));
+    // Only a stored score that no pop-up offers is named in the status bar.
+    QVERIFY(document->window()->statusBar()->currentMessage().isEmpty());
 }
 
 void tst_BRDocumentWindow::openVectors_data()
@@ -705,9 +709,24 @@ void tst_BRDocumentWindow::showingContributionGraph()
     QVERIFY(!document->showingContributionGraph());
 }
 
-QTEST_MAIN(tst_BRDocumentWindow)
+void tst_BRDocumentWindow::menusHaveOneMnemonicEach_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "";
+    QTest::newRow("French") << "fr";
+    QTest::newRow("German") << "de";
+}
+
 void tst_BRDocumentWindow::menusHaveOneMnemonicEach()
 {
+    QFETCH(QString, language);
+    // The commands are named when the controller and the window are made: the table goes in first.
+    QTranslator table;
+    if (!language.isEmpty()) {
+        QVERIFY(table.load(QStringLiteral(":/translations/pelion_%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&table));
+    }
+    const auto uninstall = qScopeGuard([&table] { QCoreApplication::removeTranslator(&table); });
     Fixture fixture;
     BRDocument* document = fixture.newDocument();
     QVERIFY(document);
@@ -734,8 +753,12 @@ void tst_BRDocumentWindow::menusHaveOneMnemonicEach()
         }
         menus << title;
     }
-    QCOMPARE(menus, (QStringList{QStringLiteral("menu bar"), QStringLiteral("&File"), QStringLiteral("&Edit"),
-                                 QStringLiteral("E&xamination"), QStringLiteral("&Help")}));
+    QCOMPARE(menus.size(), 5);
+    if (language.isEmpty()) {
+        QCOMPARE(menus,
+                 (QStringList{QStringLiteral("menu bar"), QStringLiteral("&File"), QStringLiteral("&Edit"),
+                              QStringLiteral("E&xamination"), QStringLiteral("&Help")}));
+    }
 }
 
 void tst_BRDocumentWindow::computedFieldsLookReadOnly()
@@ -752,4 +775,5 @@ void tst_BRDocumentWindow::computedFieldsLookReadOnly()
     QVERIFY(field(document, "referenceIDField")->hasFrame());
 }
 
+QTEST_MAIN(tst_BRDocumentWindow)
 #include "tst_BRDocumentWindow.moc"
