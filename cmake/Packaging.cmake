@@ -65,8 +65,9 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 set(CPACK_DEBIAN_PELION_PACKAGE_NAME pelion)
 set(CPACK_DEBIAN_PELION_PACKAGE_SECTION science)
-# The document type and the icon reach the desktop through these packages' caches.
-set(CPACK_DEBIAN_PELION_PACKAGE_RECOMMENDS "shared-mime-info, hicolor-icon-theme")
+# The document type and the icon reach the desktop through these packages' caches; Qt's own tables
+# translate the standard dialogs (file dialogs, message-box buttons), which stay English without them.
+set(CPACK_DEBIAN_PELION_PACKAGE_RECOMMENDS "shared-mime-info, hicolor-icon-theme, qt6-translations-l10n")
 set(CPACK_DEBIAN_PELION_PACKAGE_SUGGESTS "pelion-viewer-link")
 set(CPACK_DEBIAN_PELION_DESCRIPTION
 "Brasfield scoring of chest radiographs of children with cystic fibrosis

@@ -68,6 +68,9 @@ for deb in "$pelion_deb" "$link_deb"; do
 done
 dpkg-deb -f "$pelion_deb" Depends | grep -q '\blibqt6widgets6\b' || fail "pelion does not depend on libqt6widgets6"
 dpkg-deb -f "$link_deb" Depends | grep -q '\blibdcmtk' || fail "pelion-viewer-link does not depend on DCMTK"
+# Qt's own translations of the standard dialogs are loaded at start-up when installed.
+dpkg-deb -f "$pelion_deb" Recommends | grep -q '\bqt6-translations-l10n\b' ||
+  fail "pelion does not recommend qt6-translations-l10n"
 
 # No maintainer scripts: the desktop's caches follow through their packages' file triggers.
 for deb in "$pelion_deb" "$link_deb"; do
