@@ -1,6 +1,7 @@
 # pelion_add_test(<name> LABEL <folder> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>]
 #                 [DBUS] [COMMAND_PREFIX <args...>])
-# One test executable, registered with CTest, labelled by folder. Every test runs offscreen with a fixed
+# One test executable, registered with CTest, labelled by folder and built by that label's target (see
+# pelion_add_label_targets). Every test runs offscreen with a fixed
 # zone, locale and font set and with its own settings and home folders, so no test sees the user's own.
 # DBUS runs the executable inside a private session bus.
 function(pelion_add_test name)
@@ -9,6 +10,9 @@ function(pelion_add_test name)
     message(FATAL_ERROR "pelion_add_test(${name}): LABEL is required")
   endif()
   add_executable(${name} ${T_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY PELION_TEST_LABELS ${T_LABEL})
+  string(REPLACE "/" "-" label_target "tests-${T_LABEL}")
+  set_property(GLOBAL APPEND PROPERTY PELION_TEST_TARGETS_${label_target} ${name})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   # Shared helpers are included as "tests/support/...", from the source root.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -58,4 +62,19 @@ function(pelion_add_test_part test part)
   set_tests_properties(${test}_${part} PROPERTIES LABELS "${labels}" TIMEOUT 300
     ENVIRONMENT "${env};${P_ENV}" SKIP_REGULAR_EXPRESSION "${P_SKIP_MESSAGE}")
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT PELION_TEST_PARTS_ELSEWHERE=1)
+endfunction()
+
+# pelion_add_label_targets()
+# One target per test label, tests-<label> with "/" as "-" (tests-platform-core), that builds the test
+# executables of that label and, through their dependencies, everything they run. A build that runs only
+# some labels' tests (the sanitizer run of tools/setup.sh test) builds just these.
+function(pelion_add_label_targets)
+  get_property(labels GLOBAL PROPERTY PELION_TEST_LABELS)
+  list(REMOVE_DUPLICATES labels)
+  foreach(label IN LISTS labels)
+    string(REPLACE "/" "-" label_target "tests-${label}")
+    get_property(targets GLOBAL PROPERTY PELION_TEST_TARGETS_${label_target})
+    add_custom_target(${label_target})
+    add_dependencies(${label_target} ${targets})
+  endforeach()
 endfunction()

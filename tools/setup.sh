@@ -3,8 +3,8 @@
 #   tools/setup.sh run    install what is missing, build, start Pelion
 #   tools/setup.sh test   install what is missing, check the formatting, build with warnings as errors,
 #                         run every test with CTest, then build with AddressSanitizer and
-#                         UndefinedBehaviorSanitizer (in build-asan) and run the tests of the folders
-#                         that read outside input (CI runs exactly this)
+#                         UndefinedBehaviorSanitizer (in build-asan) the tests of the folders that read
+#                         outside input and run them (CI runs exactly this)
 #   tools/setup.sh build  install what is missing and build
 #   tools/setup.sh package  install what is missing, build, and make the Debian packages (cpack -G DEB)
 #                           pelion_*.deb and pelion-viewer-link_*.deb in the build folder
@@ -102,10 +102,17 @@ run_tests() {
   return "$status"
 }
 
+# Arguments go to `cmake --build` (e.g. --target NAME...).
 build() {
   # shellcheck disable=SC2086
   cmake -S "$here" -B "$build_dir" -G Ninja ${PELION_CMAKE_ARGS:-}
-  cmake --build "$build_dir" --parallel
+  cmake --build "$build_dir" --parallel "$@"
+}
+
+# A line saying what starts now, with the clock and the time since the script started, to read CI's time
+# per step off its log.
+phase() {
+  printf 'setup: %s (+%d:%02d) %s\n' "$(date -u +%H:%M:%S)" $((SECONDS / 60)) $((SECONDS % 60)) "$*"
 }
 
 case "$mode" in
@@ -114,18 +121,31 @@ case "$mode" in
     build
     ;;
   test)
+    phase "installing packages"
     install_packages
+    phase "checking the formatting"
     check_format
+    phase "building with warnings as errors"
     PELION_CMAKE_ARGS="-DPELION_WERROR=ON ${PELION_CMAKE_ARGS:-}" build
+    phase "running every test"
     run_tests "$build_dir" "$@"
     if [ "${PELION_SANITIZER_RUN:-1}" != 0 ]; then
       # The folders that parse outside input: documents, DICOM files, the link's messages, the tools'
-      # arguments and files. The whole suite under the sanitizers does not fit CI's time on two cores.
+      # arguments and files. The whole suite under the sanitizers does not fit CI's time on two cores, so
+      # only these labels' tests and what they run are built (the targets tests-<label>).
+      sanitizer_labels=(platform/core platform/link model viewer plugin tools)
+      sanitizer_targets=()
+      for label in "${sanitizer_labels[@]}"; do sanitizer_targets+=("tests-${label//\//-}"); done
+      phase "building the tests of ${sanitizer_labels[*]} with the sanitizers"
       PELION_CMAKE_ARGS="-DPELION_SANITIZE=ON -DPELION_WERROR=ON -DPELION_BENCHMARKS=OFF ${PELION_CMAKE_ARGS:-}" \
-        build_dir="${build_dir}-asan" build
+        build_dir="${build_dir}-asan" build --target "${sanitizer_targets[@]}"
+      phase "running the tests of ${sanitizer_labels[*]} with the sanitizers"
+      # A test that was not built fails (its executable is missing); no test at all is an error too.
       ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        run_tests "${build_dir}-asan" -L '^(platform/core|platform/link|model|viewer|plugin|tools)$' "$@"
+        run_tests "${build_dir}-asan" --no-tests=error \
+        -L "^($(IFS='|' && echo "${sanitizer_labels[*]}"))\$" "$@"
     fi
+    phase "done"
     ;;
   package)
     install_packages
