@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/BRDocument.h"
+#include "frameworks/loomwork/LoomworkPrintable.h"
 #include "platform/core/Date.h"
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/DrawingContext.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTest>
 #include <optional>
@@ -147,6 +149,18 @@ inline bool isNear(const QColor& actual, const QColor& expected, int tolerance =
 inline QString colorText(const QColor& color)
 {
     return color.name();
+}
+
+// The view as printing and export paint it, on white.
+inline QImage paintedImage(LoomworkPrintable& view, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        view.drawForOutput(painter);
+    }
+    return image;
 }
 
 // Pixels of the image close to a colour.

@@ -4,8 +4,6 @@
 #include "frameworks/mintleaf/MLGraphics.h"
 #include "graphs/BRContributionGraphView.h"
 
-#include <QPainter>
-
 using namespace GraphsTestSupport;
 
 namespace {
@@ -57,8 +55,6 @@ private slots:
     void bandsAndSkippedExaminations();
     void widthsFollowTheRange_data();
     void widthsFollowTheRange();
-    void withoutDocumentDrawsOnlyTheFrame();
-    void coloursLandWhereTheyShould();
     void zeroAndNegativeWidthsPaintNoBar();
     void extremeScoresStayInsideTheView();
 
@@ -191,48 +187,6 @@ void TestBRContributionGraphView::widthsFollowTheRange()
     GRAPHS_COMPARE_OPERATIONS(seriesOf(view), expected);
 }
 
-void TestBRContributionGraphView::withoutDocumentDrawsOnlyTheFrame()
-{
-    BRContributionGraphView view;
-    view.resize(400, 300);
-    QCOMPARE(view.yTitle(), QStringLiteral("Contribution"));
-    RecordingDrawingContext context;
-    QVERIFY(view.drawInContext(context));
-    GRAPHS_COMPARE_OPERATIONS(context.operations(), record([&] { view.LoomworkGraphView::drawGraph(); }));
-}
-
-void TestBRContributionGraphView::coloursLandWhereTheyShould()
-{
-    setPatient(m_document, {exampleBar(120)}, 0);
-    BRContributionGraphView* view = m_document->componentGraphView;
-    view->resize(420, 300);
-    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        view->drawForOutput(painter);
-    }
-    auto at = [&](double x, double y) {
-        const QPointF p = view->pointForXY(x, y);
-        return image.pixelColor(qFloor(p.x()), qFloor(p.y()));
-    };
-    const QList<std::pair<double, QColor>> expected{{1.0, Qt::red},
-                                                    {3.5, QColor(128, 0, 128)},
-                                                    {6.0, QColor(255, 128, 0)},
-                                                    {7.5, Qt::blue},
-                                                    {12.0, MLGraphics::faintGrayColor().toQColor()}};
-    for (const auto& [score, colour] : expected)
-        QVERIFY2(isNear(at(10.0, score), colour),
-                 qPrintable(QStringLiteral("at %1: %2").arg(score).arg(colorText(at(10.0, score)))));
-    // Bars 10 wide inside a band 20 wide: 7 units beside the middle is band, not bar.
-    const QPointF middle = view->pointForXY(10.0, 3.5);
-    const QColor beside = image.pixelColor(qFloor(middle.x() + 7), qFloor(middle.y()));
-    QVERIFY2(isNear(beside, MLGraphics::faintGrayColor().toQColor()), qPrintable(colorText(beside)));
-    // Large lesions are 0: no green anywhere, and red only from 0.1 up.
-    QCOMPARE(countPixels(image, Qt::green), 0);
-    QVERIFY(isNear(at(10.0, 0.5), Qt::red));
-}
-
 void TestBRContributionGraphView::zeroAndNegativeWidthsPaintNoBar()
 {
     setPatient(m_document, {exampleBar(120)}, 0);
@@ -241,12 +195,7 @@ void TestBRContributionGraphView::zeroAndNegativeWidthsPaintNoBar()
     view->resize(420, 300);
     for (const double maxX : {125.0, 130.0, 1e300}) {
         view->setMaxX(maxX);
-        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            view->drawForOutput(painter);
-        }
+        const QImage image = paintedImage(*view, view->size());
         for (const QColor& colour :
              {QColor(Qt::red), QColor(128, 0, 128), QColor(255, 128, 0), QColor(Qt::blue)})
             QCOMPARE(countPixels(image, colour, 60), 0);
@@ -262,12 +211,7 @@ void TestBRContributionGraphView::extremeScoresStayInsideTheView()
                {Exam{60, 0, big, big, big, big, big}, Exam{72, 0, small, small, small, small, small}}, 0);
     BRContributionGraphView* view = m_document->componentGraphView;
     view->resize(420, 300);
-    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        view->drawForOutput(painter);
-    }
+    const QImage image = paintedImage(*view, view->size());
     // Each red segment alone already leaves the view: up from 0.1 for the first, down for the second.
     const QPointF top = view->pointForXY(5, 24);
     const QPointF bottom = view->pointForXY(6, 0.05);

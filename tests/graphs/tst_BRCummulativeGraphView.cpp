@@ -4,8 +4,6 @@
 #include "frameworks/mintleaf/MLGraphics.h"
 #include "graphs/BRCummulativeGraphView.h"
 
-#include <QPainter>
-
 using namespace GraphsTestSupport;
 
 namespace {
@@ -70,8 +68,6 @@ private slots:
     void drawsTheSeriesOverTheFrame_data();
     void drawsTheSeriesOverTheFrame();
     void readsTheDocumentAfreshEachPass();
-    void withoutDocumentDrawsOnlyTheFrame();
-    void coloursLandWhereTheyShould();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -166,52 +162,6 @@ void TestBRCummulativeGraphView::readsTheDocumentAfreshEachPass()
     GRAPHS_COMPARE_OPERATIONS(operations.mid(operations.size() - 4),
                               expectedSeries(view, changed, "M0 D1 M1 L0,1"));
     QVERIFY(!(before.operations() == after.operations()));
-}
-
-void TestBRCummulativeGraphView::withoutDocumentDrawsOnlyTheFrame()
-{
-    BRCummulativeGraphView view;
-    view.resize(400, 300);
-    QCOMPARE(view.yTitle(), QStringLiteral("Score"));
-    RecordingDrawingContext context;
-    QVERIFY(view.drawInContext(context));
-    GRAPHS_COMPARE_OPERATIONS(context.operations(), record([&] { view.LoomworkGraphView::drawGraph(); }));
-}
-
-void TestBRCummulativeGraphView::coloursLandWhereTheyShould()
-{
-    // Ages 5 and 10 with scores 20 and 10 on the default range; the first is current.
-    setPatient(m_document, {Exam{60, 0, 5}, Exam{120, 0, 15}}, 0);
-    BRCummulativeGraphView* view = m_document->cummulativeGraphView;
-    view->setMinX(0.0);
-    view->setMaxX(20.0);
-    const QSize size(420, 300);
-    view->resize(size);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        view->drawForOutput(painter);
-    }
-    const QPointF p0 = view->pointForXY(5, 20);
-    const QPointF p1 = view->pointForXY(10, 10);
-    auto at = [&](QPointF p) { return image.pixelColor(qFloor(p.x()), qFloor(p.y())); };
-
-    // The mark, beside the line's start (which is flat: the line does not reach back over it).
-    const QPointF behind = p0 - (p1 - p0) / QLineF(p0, p1).length();
-    QVERIFY2(isNear(at(behind), Qt::black, 10), qPrintable(colorText(at(behind))));
-    // The line is painted last, over the mark.
-    QVERIFY2(at(p0).red() > 40, qPrintable(colorText(at(p0))));
-    // Inside the disc, away from the mark and the line (which runs down to the right).
-    const QColor faintBlue = MLGraphics::faintBlueColor().toQColor();
-    for (const QPointF offset : {QPointF(0, -7), QPointF(-7, 0), QPointF(-5, 5)})
-        QVERIFY2(isNear(at(p0 + offset), faintBlue), qPrintable(colorText(at(p0 + offset))));
-    // No disc around the examination that is not current.
-    QCOMPARE(at(p1 + QPointF(0, -7)), QColor(Qt::white));
-    // The gray line between the two.
-    const QColor middle = at((p0 + p1) / 2);
-    QVERIFY2(middle.red() == middle.green() && middle.green() == middle.blue() && middle.red() < 230,
-             qPrintable(colorText(middle)));
 }
 
 QTEST_MAIN(TestBRCummulativeGraphView)

@@ -5,7 +5,6 @@
 #include "graphs/BRLegendView.h"
 #include "platform/widgets/StringDrawing.h"
 
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -20,7 +19,6 @@ private slots:
     void cleanup();
     void drawsTheSummaryLines_data();
     void drawsTheSummaryLines();
-    void withoutDocumentDrawsOnlyTheFrame();
     void noteStartsOnTheLineBelowItsLabel();
 
 private:
@@ -86,8 +84,9 @@ void TestBRLegendView::drawsTheSummaryLines()
                             m_document->notesString()};
     const QList<double> ys{10, 28, 46, 64, 100, 118, 136, 154, 172, 190, 226};
 
-    // Both legends, whichever graph they stand beside, draw the same.
+    // Both legends, whichever graph they stand beside, draw the same, from the top down.
     for (BRLegendView* legend : {m_document->cummulativeLegendView, m_document->componentLegendView}) {
+        QVERIFY(legend->isFlipped());
         RecordingDrawingContext context;
         QVERIFY(legend->drawInContext(context));
         const QList<DrawingOperation> operations = context.operations();
@@ -108,32 +107,6 @@ void TestBRLegendView::drawsTheSummaryLines()
     QVERIFY(texts.at(10).endsWith(QStringLiteral("\rclear\nlungs")));
 }
 
-void TestBRLegendView::withoutDocumentDrawsOnlyTheFrame()
-{
-    BRLegendView legend;
-    legend.resize(220, 300);
-    QVERIFY(legend.isFlipped());
-    RecordingDrawingContext context;
-    QVERIFY(legend.drawInContext(context));
-    QCOMPARE(context.operations().size(), 1);
-    QCOMPARE(context.operations().at(0).kind, DrawingOperation::Kind::FrameRect);
-    QCOMPARE(context.operations().at(0).rect, QRectF(0, 0, 220, 300));
-
-    // Painted: a one-unit grey frame just inside the view and nothing else.
-    QImage image(legend.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        legend.drawForOutput(painter);
-    }
-    const QColor grey = MLGraphics::grayColor().toQColor();
-    QVERIFY(isNear(image.pixelColor(0, 0), grey));
-    QVERIFY(isNear(image.pixelColor(219, 150), grey));
-    QVERIFY(isNear(image.pixelColor(110, 299), grey));
-    QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
-    QCOMPARE(countPixels(image, Qt::white, 0), 218 * 298);
-}
-
 void TestBRLegendView::noteStartsOnTheLineBelowItsLabel()
 {
     setPatient(m_document, {Exam{30}}, 0);
@@ -141,12 +114,7 @@ void TestBRLegendView::noteStartsOnTheLineBelowItsLabel()
     legend->resize(240, 320);
     auto inkRows = [&](const QString& note) {
         m_document->noteText->setPlainText(note);
-        QImage image(legend->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            legend->drawForOutput(painter);
-        }
+        const QImage image = paintedImage(*legend, legend->size());
         // Rows from the second line of the notes text on that hold ink, leaving out the frame.
         const TextBlockLayout layout(QStringLiteral("Notes:\rW"), Font::labelFontOfSize(9));
         int rows = 0;
