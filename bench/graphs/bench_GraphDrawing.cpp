@@ -3,6 +3,7 @@
 // from the same records without the drawing context, paths or document calls. Also each view on its own
 // (a screen frame paints one tab: one graph and its legend) and the month count that every pass makes per
 // examination. Run: bench_GraphDrawing [--benchmark_filter=...]
+#include "bench/support/BenchPatients.h"
 #include "document/BRDocument.h"
 #include "frameworks/loomwork/LoomworkGraphView.h"
 #include "frameworks/mintleaf/MLGraphics.h"
@@ -15,7 +16,6 @@
 #include "platform/widgets/StringDrawing.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
@@ -28,13 +28,8 @@ namespace {
 
 DocumentController* g_controller = nullptr;
 
-Date localMidnight(const QDate& day)
-{
-    return Date::fromQDateTime(QDateTime(day, QTime(0, 0), Qt::LocalTime));
-}
-
-// A patient with n examinations spread over 20 years, scores from a fixed pseudo-random sequence, the
-// last examination current, the age axis fitted. Made once per n.
+// A patient with n examinations (see BenchPatients.h), the last examination current, the age axis fitted.
+// Made once per n.
 BRDocument* patientWith(int n)
 {
     static std::map<int, BRDocument*> documents;
@@ -42,29 +37,7 @@ BRDocument* patientWith(int n)
     if (document)
         return document;
     document = static_cast<BRDocument*>(g_controller->newDocument());
-    const QDate birth(2000, 1, 15);
-    PatientRecord& patient = *document->patientRecord();
-    patient.setReferenceString(QStringLiteral("AB123"));
-    patient.setBirthDate(localMidnight(birth));
-    QList<BRRecordPtr>& records = patient.brRecordsArray();
-    records.clear();
-    std::uint32_t seed = 12345;
-    auto next = [&seed](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<std::int64_t>((seed >> 16) % static_cast<std::uint32_t>(range));
-    };
-    for (int i = 0; i < n; ++i) {
-        auto record = std::make_shared<BRRecord>();
-        const int months = 1 + static_cast<int>(static_cast<std::int64_t>(i) * 239 / std::max(1, n - 1));
-        record->setExamDate(localMidnight(birth.addMonths(months).addDays(static_cast<int>(next(28)))));
-        record->setAirTrapping(next(5));
-        record->setLinearMarkings(next(5));
-        record->setNodularCystic(next(5));
-        record->setLargeLesions(next(6));
-        record->setGeneralSeverity(next(6));
-        record->setNote(QStringLiteral("Examination %1").arg(i));
-        records.append(record);
-    }
+    bench_patients::fill(*document->patientRecord(), n);
     document->setCurrentExam(n - 1);
     document->setXAxisForData();
     document->synchronizeFromData();
