@@ -4,17 +4,19 @@
 #include "platform/core/SafeFileWriter.h"
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/PngEncoder.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QImageWriter>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
+#include <QThreadPool>
 #include <QWidget>
+#include <QtConcurrent>
 #include <exception>
 
 using namespace LoomworkExport::detail;
@@ -22,9 +24,6 @@ using namespace LoomworkExport::detail;
 namespace {
 
 constexpr double kPngScale = 2.0;
-// The export's PNG is opaque (white behind the picture) and encoded for speed: zlib level 1 (Qt's quality
-// 85) compresses these flat drawings nearly as well as the default level in a fraction of the time.
-constexpr int kPngQuality = 85;
 constexpr double kPageMargin = 36.0;
 
 QString describeCurrentException()
@@ -94,30 +93,24 @@ bool renderPdf(const LoomworkExport::Picture& picture, const QString& title, QBy
     return true;
 }
 
-bool renderPng(const LoomworkExport::Picture& picture, QImage* image, QString* error)
+// The export's PNG is opaque (white behind the picture), encoded for speed.
+bool renderPng(const LoomworkExport::Picture& picture, QFuture<EncodedPng>* png, QString* error)
 {
     GuardedDraw draw{picture, nullptr};
-    *image =
+    const QImage image =
         DrawingOutput::renderImage(picture.size, draw.function(), kPngScale, Qt::white, QImage::Format_RGB32);
     if (draw.failed(error))
         return false;
-    if (image->isNull()) {
+    if (image.isNull()) {
         *error = tr("The picture is too large for an image.");
         return false;
     }
-    return true;
-}
-
-bool encodePng(const QImage& image, QByteArray* out, QString* error)
-{
-    QBuffer buffer(out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(kPngQuality);
-    if (!writer.write(image)) {
-        *error = tr("The image could not be encoded.");
-        return false;
-    }
+    *png = QtConcurrent::run(QThreadPool::globalInstance(), [image] {
+        EncodedPng encoded;
+        if (!PngEncoder::encode(image, &encoded.bytes, &encoded.error))
+            encoded.error = thenSentence(tr("The image could not be encoded."), encoded.error);
+        return encoded;
+    });
     return true;
 }
 
@@ -200,16 +193,19 @@ bool LoomworkExport::detail::renderExport(const Picture& picture, const QString&
         *error = tr("The page shows nothing to export.");
         return false;
     }
-    return renderPdf(picture, title, &rendered->pdf, error) && renderPng(picture, &rendered->image, error);
+    return renderPdf(picture, title, &rendered->pdf, error) && renderPng(picture, &rendered->png, error);
 }
 
 bool LoomworkExport::detail::writeRendered(const RenderedExport& rendered, const QString& pdfPath,
                                            const QString& pngPath, QString* error, Naming naming,
                                            QStringList* written)
 {
-    QByteArray png;
-    if (!encodePng(rendered.image, &png, error))
+    const EncodedPng encoded = rendered.png.result();
+    if (!encoded.error.isEmpty()) {
+        *error = encoded.error;
         return false;
+    }
+    const QByteArray& png = encoded.bytes;
 
     // Both files are complete on disk before either is put in place.
     const auto mode =

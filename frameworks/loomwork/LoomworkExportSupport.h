@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFuture>
 #include <QImage>
 #include <QString>
 
@@ -28,12 +29,20 @@ inline QString thenSentence(const QString& text, const QString& sentence)
 // Whether a file or a link (even a dangling one) has this path.
 bool pathIsTaken(const QString& path);
 
-// An export drawn but not yet written: the PDF page and the PNG's pixels. Drawing needs the views, so it
-// runs on their thread; encoding and writing may run on any.
+// A PNG file's bytes, or why it could not be encoded.
+struct EncodedPng
+{
+    QByteArray bytes;
+    QString error;
+};
+
+// An export drawn but not yet written: the PDF page and the PNG being encoded. Drawing needs the views, so
+// it runs on their thread; the PNG is encoded on another core from the moment it is drawn (while the next
+// page draws), and the files may be written on any thread.
 struct RenderedExport
 {
     QByteArray pdf;
-    QImage image;
+    QFuture<EncodedPng> png;
 };
 bool renderExport(const Picture& picture, const QString& title, RenderedExport* rendered, QString* error);
 bool writeRendered(const RenderedExport& rendered, const QString& pdfPath, const QString& pngPath,

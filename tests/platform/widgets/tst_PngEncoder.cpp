@@ -1,0 +1,153 @@
+#include "platform/widgets/PngEncoder.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+// A graph at the export's scale: grid, axes with labels, an anti-aliased line through many points, marks.
+QImage chart(QImage::Format format, const QColor& background, const QSize& size = QSize(1834, 932))
+{
+    QImage image(size, format);
+    image.fill(background);
+    image.setDotsPerMeterX(5669);
+    image.setDotsPerMeterY(5669);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size.width() / 1834.0, size.height() / 932.0);
+    painter.setPen(QPen(QColor(220, 220, 220), 1));
+    for (int x = 100; x < 1800; x += 85)
+        painter.drawLine(x, 40, x, 860);
+    for (int y = 40; y < 870; y += 41)
+        painter.drawLine(100, y, 1800, y);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawRect(100, 40, 1700, 820);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 18));
+    for (int i = 0; i <= 20; ++i)
+        painter.drawText(QPointF(90 + i * 85, 900), QString::number(i));
+    std::uint32_t seed = 7;
+    QPointF previous;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const QPointF p(100 + i * 4.25, 100 + (seed >> 16) % 700);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 30, 30, 160));
+        painter.drawEllipse(p, 6, 6);
+        painter.setPen(QPen(QColor(20, 60, 200), 4));
+        if (i > 0)
+            painter.drawLine(previous, p);
+        previous = p;
+    }
+    return image;
+}
+
+QByteArray encodedByQt(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+QImage decoded(const QByteArray& bytes)
+{
+    QImage image;
+    image.loadFromData(bytes, "PNG");
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The colour type in the IHDR chunk: 2 for RGB, 6 for RGBA.
+int colourType(const QByteArray& png)
+{
+    return png.size() > 25 ? static_cast<unsigned char>(png.at(25)) : -1;
+}
+
+} // namespace
+
+// PNG files written for speed decode to the very pixels Qt's own writer stores, with the resolution kept,
+// and stay close to its size.
+class TestPngEncoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void samePixelsAsQtsWriter_data();
+    void samePixelsAsQtsWriter();
+    void drawingStaysSmall();
+    void nullImageIsRefused();
+};
+
+void TestPngEncoder::samePixelsAsQtsWriter_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<int>("expectedColourType");
+
+    QTest::newRow("opaque chart") << chart(QImage::Format_RGB32, Qt::white) << 2;
+    QTest::newRow("premultiplied, partly transparent")
+        << chart(QImage::Format_ARGB32_Premultiplied, QColor(0, 128, 0, 90), QSize(611, 311)) << 6;
+    QImage odd(3, 1, QImage::Format_RGB32);
+    odd.setPixel(0, 0, qRgb(255, 0, 0));
+    odd.setPixel(1, 0, qRgb(0, 255, 1));
+    odd.setPixel(2, 0, qRgb(1, 2, 253));
+    QTest::newRow("three pixels") << odd << 2;
+    QImage gray(37, 19, QImage::Format_Grayscale8);
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x)
+            gray.scanLine(y)[x] = static_cast<uchar>(x * 7 + y * 3);
+    QTest::newRow("grayscale") << gray << 2;
+    QImage texts = chart(QImage::Format_RGB888, Qt::white, QSize(301, 77));
+    texts.setText(QStringLiteral("Title"), QStringLiteral("Score – AB123"));
+    QTest::newRow("RGB888 with a text") << texts << 2;
+}
+
+void TestPngEncoder::samePixelsAsQtsWriter()
+{
+    QFETCH(QImage, image);
+    QFETCH(int, expectedColourType);
+
+    QByteArray png;
+    QString error;
+    QVERIFY2(PngEncoder::encode(image, &png, &error), qPrintable(error));
+    QCOMPARE(colourType(png), expectedColourType);
+
+    const QImage ours = decoded(png);
+    const QImage qts = decoded(encodedByQt(image));
+    QVERIFY(!qts.isNull());
+    QCOMPARE(ours.size(), image.size());
+    QVERIFY2(ours == qts, "the decoded pixels differ from those of Qt's writer");
+
+    QImage read;
+    QVERIFY(read.loadFromData(png, "PNG"));
+    QCOMPARE(read.dotsPerMeterX(), image.dotsPerMeterX());
+    QCOMPARE(read.dotsPerMeterY(), image.dotsPerMeterY());
+    for (const QString& key : image.textKeys())
+        QCOMPARE(read.text(key), image.text(key));
+}
+
+void TestPngEncoder::drawingStaysSmall()
+{
+    const QImage image = chart(QImage::Format_RGB32, Qt::white);
+    QByteArray png;
+    QVERIFY(PngEncoder::encode(image, &png));
+    const QByteArray reference = encodedByQt(image);
+    QVERIFY(!reference.isEmpty());
+    QVERIFY2(png.size() <= reference.size() * 3 / 2,
+             qPrintable(QStringLiteral("%1 bytes against Qt's %2").arg(png.size()).arg(reference.size())));
+}
+
+void TestPngEncoder::nullImageIsRefused()
+{
+    QByteArray png("left over");
+    QString error;
+    QVERIFY(!PngEncoder::encode(QImage(), &png, &error));
+    QVERIFY(png.isEmpty());
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_MAIN(TestPngEncoder)
+#include "tst_PngEncoder.moc"
