@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kRowsMeasuredForWidths = 100;
+
 QString localized(const char* key)
 {
     return QCoreApplication::translate("BRDocument", key);
@@ -44,6 +46,9 @@ void BRDocument::setUpExaminationsTable(QTableView* table)
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(BRExaminationTableModel::NoteColumn,
                                                     QHeaderView::Stretch);
+    // Columns fit the rows in view and those around them, not every row of a long series: sizing reads
+    // each cell it measures, and it runs whenever the current examination changes.
+    table->horizontalHeader()->setResizeContentsPrecision(kRowsMeasuredForWidths);
 
     // Enter edits the cell, as F2 does (Escape cancels, as in every editor).
     connect(table, &QAbstractItemView::activated, table, [table](const QModelIndex& index) {

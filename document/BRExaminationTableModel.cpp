@@ -79,6 +79,8 @@ BRExaminationTableModel::BRExaminationTableModel(BRDocument* document, QObject* 
     m_rows = rowCount();
 }
 
+BRExaminationTableModel::~BRExaminationTableModel() = default;
+
 int BRExaminationTableModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_document || !m_document->patientRecord())
@@ -127,8 +129,8 @@ QString BRExaminationTableModel::cellText(int row, int column) const
     const BRRecord& record = *patient.brRecordsArray().at(row);
     switch (column) {
     case ExamDateColumn: {
-        const std::unique_ptr<DateFormatter> formatter = DateFormatter::createShortStyle();
-        return record.examDate() && formatter ? formatter->stringFromDate(*record.examDate()) : QString();
+        const DateFormatter* formatter = record.examDate() ? dateFormatter() : nullptr;
+        return formatter ? formatter->stringFromDate(*record.examDate()) : QString();
     }
     case AgeColumn: {
         // No age without both dates: an empty cell, never an age of nought.
@@ -145,6 +147,13 @@ QString BRExaminationTableModel::cellText(int row, int column) const
     default:
         return QString::number(pointsOf(record, column));
     }
+}
+
+const DateFormatter* BRExaminationTableModel::dateFormatter() const
+{
+    if (!m_dateFormatter)
+        m_dateFormatter = DateFormatter::createShortStyle();
+    return m_dateFormatter.get();
 }
 
 QVariant BRExaminationTableModel::data(const QModelIndex& index, int role) const
@@ -281,6 +290,7 @@ QString BRExaminationTableModel::tabSeparatedText(const QModelIndexList& indexes
 void BRExaminationTableModel::setDocument(BRDocument* document)
 {
     beginResetModel();
+    m_dateFormatter.reset();
     m_document = document;
     m_rows = rowCount();
     endResetModel();
@@ -294,6 +304,7 @@ void BRExaminationTableModel::recordChanged(int row)
 
 void BRExaminationTableModel::recordsChanged()
 {
+    m_dateFormatter.reset();
     const int rows = rowCount();
     if (rows != m_rows) {
         beginResetModel();
