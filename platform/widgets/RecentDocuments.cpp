@@ -2,36 +2,129 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSettings>
+#include <QThreadPool>
+#include <optional>
 
 namespace {
 
 const QString listKey = QStringLiteral("RecentDocuments");
 
-// The machinery's own file beside the application's defaults, so the list never mixes with them.
-QSettings recentSettings()
+// Which settings file holds the list: the machinery's own file beside the application's defaults, so the
+// list never mixes with them.
+struct ListFile
 {
-    return QSettings(QCoreApplication::organizationName(),
-                     QCoreApplication::applicationName() + QStringLiteral(" Recent Documents"));
+    QString organization;
+    QString application;
+
+    static ListFile current()
+    {
+        return {QCoreApplication::organizationName(),
+                QCoreApplication::applicationName() + QStringLiteral(" Recent Documents")};
+    }
+    bool operator==(const ListFile&) const = default;
+};
+
+// The list noted last in this process while it is not yet on disk.
+struct Pending
+{
+    QMutex mutex;
+    ListFile file;
+    std::optional<QStringList> paths;
+    quint64 generation = 0;
+};
+
+Pending& pending()
+{
+    static Pending instance;
+    return instance;
+}
+
+// One thread, so that lists reach the disk in the order they were noted.
+QThreadPool& writer()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        // Whatever is still being written when the application object ends is finished first.
+        qAddPostRoutine(RecentDocuments::waitForWritten);
+        return created;
+    }();
+    return *pool;
+}
+
+void writeNewest()
+{
+    Pending& p = pending();
+    ListFile file;
+    QStringList paths;
+    quint64 generation = 0;
+    {
+        QMutexLocker lock(&p.mutex);
+        if (!p.paths)
+            return;
+        file = p.file;
+        paths = *p.paths;
+        generation = p.generation;
+    }
+    {
+        QSettings settings(file.organization, file.application);
+        if (paths.isEmpty())
+            settings.remove(listKey);
+        else
+            settings.setValue(listKey, paths);
+        settings.sync();
+    }
+    QMutexLocker lock(&p.mutex);
+    if (p.generation == generation)
+        p.paths.reset();
 }
 
 } // namespace
 
 RecentDocuments::RecentDocuments() = default;
 
+RecentDocuments::~RecentDocuments()
+{
+    waitForWritten();
+}
+
+void RecentDocuments::waitForWritten()
+{
+    writer().waitForDone();
+}
+
 QStringList RecentDocuments::stored() const
 {
-    return recentSettings().value(listKey).toStringList();
+    const ListFile file = ListFile::current();
+    {
+        Pending& p = pending();
+        QMutexLocker lock(&p.mutex);
+        if (p.paths && p.file == file)
+            return *p.paths;
+    }
+    // A list noted for other names (the application renamed itself) is written before this one is read.
+    waitForWritten();
+    return QSettings(file.organization, file.application).value(listKey).toStringList();
 }
 
 void RecentDocuments::store(const QStringList& paths) const
 {
-    QSettings settings = recentSettings();
-    if (paths.isEmpty())
-        settings.remove(listKey);
-    else
-        settings.setValue(listKey, paths);
-    settings.sync();
+    Pending& p = pending();
+    {
+        QMutexLocker lock(&p.mutex);
+        const ListFile file = ListFile::current();
+        if (p.paths && !(p.file == file)) {
+            lock.unlock();
+            waitForWritten();
+            lock.relock();
+        }
+        p.file = file;
+        p.paths = paths;
+        ++p.generation;
+    }
+    writer().start(writeNewest);
 }
 
 QStringList RecentDocuments::fileNames() const
@@ -46,6 +139,8 @@ QStringList RecentDocuments::fileNames() const
 
 void RecentDocuments::noteNewRecentDocument(const QString& path)
 {
+    if (!m_recording)
+        return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QStringList paths = stored();
     paths.removeAll(absolute);

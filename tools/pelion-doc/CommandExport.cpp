@@ -222,8 +222,8 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
     const FailureReporter previous =
         setFailureReporter([](QWidget*, const QString& what, const QString& reason) { note(what, reason); });
 
-    // Opening a document puts it on Pelion's Open Recent list; a batch leaves the list as it was.
-    const QStringList recent = controller.recentDocuments().fileNames();
+    // Opening a document would put it on Pelion's Open Recent list; a batch leaves the list as it was.
+    controller.recentDocuments().setRecording(false);
 
     // Documents are opened and drawn here, one after another (windows live on this thread); the PNG
     // encoding and the writing of exports, most of the time, run on the other cores, several documents at
@@ -286,9 +286,6 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
         report(true);
     LoomworkExport::setWriteScheduler(nullptr);
 
-    controller.recentDocuments().clear();
-    for (auto it = recent.crbegin(); it != recent.crend(); ++it)
-        controller.recentDocuments().noteNewRecentDocument(*it);
     setFailureReporter(previous);
     LoomworkExport::setUserInterface(nullptr);
     if (!failed.isEmpty()) {

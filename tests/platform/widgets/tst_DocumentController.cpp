@@ -781,6 +781,14 @@ void TestDocumentController::recentDocumentsListExistingFilesNewestFirst()
             expected << paths.at(i);
     }
     QCOMPARE(recent.fileNames(), expected);
+    // Written on a thread of its own, the list is in the settings file once the writing is waited for.
+    RecentDocuments::waitForWritten();
+    QFile onDisk(QSettings(QCoreApplication::organizationName(),
+                           QCoreApplication::applicationName() + QStringLiteral(" Recent Documents"))
+                     .fileName());
+    QVERIFY2(onDisk.open(QIODevice::ReadOnly), qPrintable(onDisk.fileName()));
+    const QByteArray text = onDisk.readAll();
+    QVERIFY(text.contains("r5.tdoc") && text.contains("r11.tdoc") && !text.contains("r1.tdoc"));
 
     QVERIFY(QFile::remove(paths.at(11)));
     expected.removeAll(paths.at(11));
