@@ -298,22 +298,9 @@ void BRDocument::windowControllerDidLoadNib(QMainWindow* window)
         installReportCommands(window);
     PrintInfo::sharedPrintInfo().setOrientation(QPageLayout::Landscape);
     if (window) {
+        // The first window comes up in the centre; the controller steps each further one down from the
+        // window opened before it.
         centerOnScreen(window);
-        // Documents opened one after another step down from the centre instead of covering each other
-        // (and their note windows, which open beside them).
-        if (DocumentController* owner = controller()) {
-            for (int step = 0; step < 20; ++step) {
-                bool covered = false;
-                for (Document* other : owner->documents()) {
-                    if (other != this && other->window() && other->window()->isVisible() &&
-                        other->window()->pos() == window->pos())
-                        covered = true;
-                }
-                if (!covered)
-                    break;
-                window->move(window->pos() + QPoint(24, 24));
-            }
-        }
         createEditMenu(window);
     }
     if (noteWindow)

@@ -103,6 +103,7 @@ private slots:
     void windowComesUpLandscapeAndCentred();
     void formatterFailureIsAnAssertion();
     void doInfoShowsTheNoteWindow();
+    void windowsComeUpCentredThenCascade();
     void showingContributionGraph();
     void menusHaveOneMnemonicEach_data();
     void menusHaveOneMnemonicEach();
@@ -692,6 +693,35 @@ void tst_BRDocumentWindow::doInfoShowsTheNoteWindow()
     document->doInfo();
     QVERIFY(document->noteWindow->isVisible());
     QVERIFY(document->noteWindow != document->window());
+}
+
+void tst_BRDocumentWindow::windowsComeUpCentredThenCascade()
+{
+    Fixture fixture;
+    BRDocument* first = fixture.newDocument();
+    QVERIFY(first);
+    const QRect screen = first->window()->screen()->availableGeometry();
+    const QRect frame = first->window()->frameGeometry();
+    // Centred, to within the window frame's few pixels, or at the top left of a screen it does not fit.
+    QVERIFY2((frame.center() - screen.center()).manhattanLength() <= 8 || frame.topLeft() == screen.topLeft(),
+             qPrintable(QStringLiteral("%1,%2").arg(frame.x()).arg(frame.y())));
+    // Small enough for a few steps on any screen the tests run on.
+    const QSize small(640, 480);
+    first->window()->resize(small);
+    first->window()->move(screen.topLeft() + QPoint(10, 10));
+    QList<QPoint> positions{first->window()->pos()};
+    for (int i = 0; i < 2; ++i) {
+        BRDocument* next = fixture.newDocument();
+        QVERIFY(next);
+        positions.append(next->window()->pos());
+        // One step down and across from the window before, by one mechanism: one step, not two.
+        const QPoint step = positions.at(i + 1) - positions.at(i);
+        QVERIFY2(step.x() > 0 && step.x() == step.y() && step.x() < 64,
+                 qPrintable(QStringLiteral("%1,%2").arg(step.x()).arg(step.y())));
+        next->window()->resize(small);
+    }
+    // The note window comes up centred on its screen.
+    QVERIFY((first->noteWindow->frameGeometry().center() - screen.center()).manhattanLength() <= 8);
 }
 
 void tst_BRDocumentWindow::showingContributionGraph()
