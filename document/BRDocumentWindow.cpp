@@ -10,6 +10,7 @@
 #include "platform/core/DateFormatter.h"
 #include "platform/core/GregorianCalendar.h"
 #include "platform/widgets/DocumentController.h"
+#include "platform/widgets/FlowLayout.h"
 #include "platform/widgets/Guarded.h"
 #include "ui_MyDocument.h"
 #include "ui_NoteWindow.h"
@@ -181,6 +182,20 @@ void centerOnScreen(QWidget* widget)
     widget->move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
 }
 
+// Lays the box's child widgets out in a flow, in the window file's order, in at most the given rows at
+// the window's narrowest.
+void flowChildren(QWidget* box, FlowLayout::RowFill fill, int rows)
+{
+    auto* flow = new FlowLayout(box);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setRowFill(fill);
+    flow->setMaximumRows(rows);
+    for (QObject* child : box->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            flow->addWidget(widget);
+    }
+}
+
 } // namespace
 
 void BRDocument::loadWindowContents(QMainWindow* window)
@@ -188,6 +203,10 @@ void BRDocument::loadWindowContents(QMainWindow* window)
     auto* contents = new QWidget(window);
     Ui::MyDocument ui;
     ui.setupUi(contents);
+    // The scores and the command buttons move onto further rows where the window is narrow (beside a
+    // viewer, say); a flow layout cannot be given in the window's file.
+    flowChildren(ui.scoreBox, FlowLayout::RowFill::Justify, 2);
+    flowChildren(ui.commandBar, FlowLayout::RowFill::Natural, 3);
     window->setCentralWidget(contents);
     window->setObjectName(windowNibName());
 

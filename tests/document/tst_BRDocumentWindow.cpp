@@ -11,13 +11,17 @@
 #include "platform/core/DateFormatter.h"
 #include "tests/support/DocumentTestSupport.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTranslator>
 
 using namespace DocumentTestSupport;
@@ -73,6 +77,12 @@ QChar mnemonicOf(const QString& text)
     return {};
 }
 
+template <class Kind> qsizetype countOf(const QList<QWidget*>& widgets)
+{
+    return std::count_if(widgets.cbegin(), widgets.cend(),
+                         [](QWidget* widget) { return qobject_cast<Kind*>(widget) != nullptr; });
+}
+
 } // namespace
 
 class tst_BRDocumentWindow : public QObject
@@ -108,6 +118,8 @@ private slots:
     void menusHaveOneMnemonicEach_data();
     void menusHaveOneMnemonicEach();
     void computedFieldsLookReadOnly();
+    void narrowWindowShowsEveryField_data();
+    void narrowWindowShowsEveryField();
 };
 
 void tst_BRDocumentWindow::newDocumentWindow()
@@ -803,6 +815,83 @@ void tst_BRDocumentWindow::computedFieldsLookReadOnly()
         QCOMPARE(computed->focusPolicy(), Qt::NoFocus);
     }
     QVERIFY(field(document, "referenceIDField")->hasFrame());
+}
+
+void tst_BRDocumentWindow::narrowWindowShowsEveryField_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("tab");
+    for (const auto& [name, language] :
+         {std::pair{"English", ""}, std::pair{"French", "fr"}, std::pair{"German", "de"}}) {
+        QTest::addRow("%s, Score", name) << QString::fromLatin1(language) << 0;
+        QTest::addRow("%s, Contribution", name) << QString::fromLatin1(language) << 1;
+    }
+}
+
+void tst_BRDocumentWindow::narrowWindowShowsEveryField()
+{
+    QFETCH(QString, language);
+    QFETCH(int, tab);
+    QTranslator table;
+    if (!language.isEmpty()) {
+        QVERIFY(table.load(QStringLiteral(":/translations/pelion_%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&table));
+    }
+    const auto uninstall = qScopeGuard([&table] { QCoreApplication::removeTranslator(&table); });
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    QVERIFY(document);
+    QMainWindow* window = document->window();
+    part<QTabWidget>(document, "tabView")->setCurrentIndex(tab);
+    // Beside a viewer on a small screen.
+    window->resize(640, 480);
+    window->layout()->activate();
+    QCoreApplication::processEvents();
+    QCOMPARE(window->size(), QSize(640, 480));
+
+    // Every field, label and button, the tab bar and the shown graph with its legend: inside the window
+    // above the status bar, each at least as large as it needs to show itself whole, none on another.
+    QWidget* contents = window->centralWidget();
+    QList<QWidget*> shown;
+    for (QWidget* widget : contents->findChildren<QWidget*>()) {
+        if (widget->isVisible() && (qobject_cast<QLabel*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                                    qobject_cast<QComboBox*>(widget) || qobject_cast<QToolButton*>(widget)))
+            shown << widget;
+    }
+    QWidget* graph = tab == 0 ? static_cast<QWidget*>(document->cummulativeGraphView)
+                              : static_cast<QWidget*>(document->componentGraphView);
+    QWidget* legend = tab == 0 ? document->cummulativeLegendView : document->componentLegendView;
+    QTabBar* tabBar = part<QTabWidget>(document, "tabView")->tabBar();
+    shown << tabBar << graph << legend;
+    // Four patient fields, five pop-ups and the total, with their labels, and the eight command buttons.
+    QCOMPARE(countOf<QLabel>(shown), 10);
+    QCOMPARE(countOf<QLineEdit>(shown), 5);
+    QCOMPARE(countOf<QComboBox>(shown), 5);
+    QCOMPARE(countOf<QToolButton>(shown), 8);
+    const QRect inside = contents->geometry();
+    QHash<QWidget*, QRect> rects;
+    for (QWidget* widget : std::as_const(shown)) {
+        const QRect rect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        const QString name = widget->objectName() + QLatin1Char(' ') + widget->metaObject()->className();
+        QVERIFY2(inside.contains(rect), qPrintable(name));
+        const bool text = qobject_cast<QLabel*>(widget) || qobject_cast<QToolButton*>(widget);
+        const QSize needed =
+            text ? widget->sizeHint() : widget->minimumSizeHint().expandedTo(widget->minimumSize());
+        QVERIFY2(rect.width() >= needed.width() && rect.height() >= needed.height(),
+                 qPrintable(QStringLiteral("%1: %2x%3 for %4x%5")
+                                .arg(name)
+                                .arg(rect.width())
+                                .arg(rect.height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        for (auto other = rects.cbegin(); other != rects.cend(); ++other) {
+            QVERIFY2(!other.value().intersects(rect),
+                     qPrintable(name + QStringLiteral(" overlaps ") + other.key()->objectName()));
+        }
+        rects.insert(widget, rect);
+    }
+    for (int i = 0; i < tabBar->count(); ++i)
+        QVERIFY2(tabBar->rect().contains(tabBar->tabRect(i)), qPrintable(tabBar->tabText(i)));
 }
 
 QTEST_MAIN(tst_BRDocumentWindow)
