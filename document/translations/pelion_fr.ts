@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>Large Lesions:&#x9;</source>
-        <translation>Lésions larges :&#x9;</translation>
+        <translation>Lésions étend. :&#x9;</translation>
     </message>
     <message>
         <source>General Severity:&#x9;</source>

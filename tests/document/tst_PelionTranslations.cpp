@@ -150,6 +150,10 @@ void tst_PelionTranslations::knownTranslations_data()
     QTest::newRow("fr air trapping") << "fr"
                                      << "Air Trapping:\t"
                                      << "Piégeage\u00a0:\t\t";
+    // The legend's short form of a category is the fields' term shortened, never another word.
+    QTest::newRow("fr large lesions") << "fr"
+                                      << "Large Lesions:\t"
+                                      << "Lésions étend.\u00a0:\t";
     QTest::newRow("de total") << "de"
                               << "Total Score:\t\t"
                               << "Gesamtpunkte:\t";
