@@ -821,10 +821,13 @@ void tst_BRDocumentWindow::narrowWindowShowsEveryField_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("tab");
+    // Empty: the smallest size the window can be given.
+    QTest::addColumn<QSize>("size");
     for (const auto& [name, language] :
          {std::pair{"English", ""}, std::pair{"French", "fr"}, std::pair{"German", "de"}}) {
-        QTest::addRow("%s, Score", name) << QString::fromLatin1(language) << 0;
-        QTest::addRow("%s, Contribution", name) << QString::fromLatin1(language) << 1;
+        QTest::addRow("%s, Score", name) << QString::fromLatin1(language) << 0 << QSize(640, 480);
+        QTest::addRow("%s, Contribution", name) << QString::fromLatin1(language) << 1 << QSize(640, 480);
+        QTest::addRow("%s, smallest", name) << QString::fromLatin1(language) << 0 << QSize();
     }
 }
 
@@ -832,6 +835,7 @@ void tst_BRDocumentWindow::narrowWindowShowsEveryField()
 {
     QFETCH(QString, language);
     QFETCH(int, tab);
+    QFETCH(QSize, size);
     QTranslator table;
     if (!language.isEmpty()) {
         QVERIFY(table.load(QStringLiteral(":/translations/pelion_%1.qm").arg(language)));
@@ -843,11 +847,14 @@ void tst_BRDocumentWindow::narrowWindowShowsEveryField()
     QVERIFY(document);
     QMainWindow* window = document->window();
     part<QTabWidget>(document, "tabView")->setCurrentIndex(tab);
-    // Beside a viewer on a small screen.
-    window->resize(640, 480);
+    // Beside a viewer on a small screen, or as small as the user can make it.
+    window->resize(size.isEmpty() ? QSize(1, 1) : size);
     window->layout()->activate();
     QCoreApplication::processEvents();
-    QCOMPARE(window->size(), QSize(640, 480));
+    if (!size.isEmpty())
+        QCOMPARE(window->size(), size);
+    else
+        QCOMPARE(window->size(), window->minimumSize());
 
     // Every field, label and button, the tab bar and the shown graph with its legend: inside the window
     // above the status bar, each at least as large as it needs to show itself whole, none on another.
