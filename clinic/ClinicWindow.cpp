@@ -401,7 +401,7 @@ void ClinicWindow::applySeverityBands(const QList<SeverityBand>& bands)
 {
     SeverityBands::setBands(UserDefaults::standardUserDefaults(), bands);
     m_folder->model()->setSeverityBands(bands);
-    m_graph->update();
+    m_graph->setNeedsDisplay();
 }
 
 void ClinicWindow::editSeverityBands()

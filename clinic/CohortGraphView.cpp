@@ -54,9 +54,10 @@ void CohortGraphView::setModel(ClinicModel* model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     if (model) {
+        // The picture is drawn again at the next paint only, however many batches of rows came first.
         auto changed = [this] {
             fitAgeAxis();
-            update();
+            setNeedsDisplay();
         };
         connect(model, &QAbstractItemModel::rowsInserted, this, changed);
         connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
@@ -64,19 +65,19 @@ void CohortGraphView::setModel(ClinicModel* model)
         connect(model, &QAbstractItemModel::dataChanged, this, changed);
     }
     fitAgeAxis();
-    update();
+    setNeedsDisplay();
 }
 
 void CohortGraphView::setSelectedFiles(const QStringList& files)
 {
     m_selected = QSet<QString>(files.cbegin(), files.cend());
-    update();
+    setNeedsDisplay();
 }
 
 void CohortGraphView::setBandsShown(bool shown)
 {
     m_bandsShown = shown;
-    update();
+    setNeedsDisplay();
 }
 
 void CohortGraphView::fitAgeAxis()

@@ -41,6 +41,7 @@ private slots:
     void openedFromTheCommandLineAndTheFileMenu();
     void tableSortsFiltersAndOpensDocuments();
     void cohortGraphDrawsEveryPatient();
+    void cohortGraphOnScreenFollowsChanges();
     void graphExportWritesPdfAndPng();
     void bandsAreStoredOnlyWhenEdited();
     void researchExport();
@@ -202,6 +203,30 @@ void TestClinicWindow::cohortGraphDrawsEveryPatient()
     QVERIFY(texts.contains(QStringLiteral("severe (below 13)")));
     QVERIFY(texts.contains(QStringLiteral("normal (23\u201325)")));
     w->severityBandsAction()->setChecked(false);
+}
+
+// The view repaints from a cached picture: every change that alters the drawing must make a new one.
+void TestClinicWindow::cohortGraphOnScreenFollowsChanges()
+{
+    ClinicWindow* w = window();
+    w->show();
+    w->tabView()->setCurrentWidget(w->graphView());
+    CohortGraphView* graph = w->graphView();
+    graph->resize(600, 400);
+    w->tableView()->sortByColumn(ClinicModel::IdentifierColumn, Qt::AscendingOrder);
+    w->tableView()->clearSelection();
+    const QImage plain = graph->grab().toImage();
+    w->tableView()->selectRow(0);
+    const QImage selected = graph->grab().toImage();
+    QVERIFY(selected != plain);
+    w->severityBandsAction()->setChecked(true);
+    const QImage banded = graph->grab().toImage();
+    QVERIFY(banded != selected);
+    w->severityBandsAction()->setChecked(false);
+    w->tableView()->clearSelection();
+    QCOMPARE(graph->grab().toImage(), plain);
+    w->tabView()->setCurrentWidget(w->tableView());
+    w->hide();
 }
 
 void TestClinicWindow::graphExportWritesPdfAndPng()
