@@ -1,9 +1,11 @@
-// Reading 1,000 documents of 20 examinations each (written by pelion-doc from-json) into the clinic table,
-// as the clinic window does: listing and reading on a thread pool of 1 thread and of all cores, the
-// summaries reaching a sorted proxy model and a table view on the GUI thread, with and without watching
+// Reading 1,000 documents of 20 examinations each (written by pelion-doc from-json) into the clinic window,
+// as a user sees it: the real window on screen (offscreen platform), its table shown and painting while the
+// rows arrive, listing and reading on a thread pool of 1 thread and of all cores, with and without watching
 // the folder afterwards. While it runs, a 1 ms timer on the GUI thread measures how long its event loop
-// is kept from running: gui_max_ms is the longest gap between two ticks (one frame is 16 ms), and
-// slowest_event_ms the longest single event the GUI thread handled.
+// is kept from running: gui_max_ms is the longest gap between two ticks (one frame is 16 ms), load_ms the
+// longest time from asking for the folder until the last rows are painted (the benchmark's time is the
+// mean), and slowest_event_ms the longest single event the GUI thread handled (named on standard error).
+#include "clinic/ClinicWindow.h"
 #include "cohort/ClinicFolder.h"
 
 #include <QApplication>
@@ -11,15 +13,16 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QSortFilterProxyModel>
+#include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
-#include <thread>
 
 namespace {
 
@@ -111,32 +114,33 @@ void BM_ReadClinicFolder(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
     const bool watching = state.range(1) != 0;
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
+    auto* timing = static_cast<TimingApplication*>(QCoreApplication::instance());
     double worstGap = 0.0;
+    double slowestLoad = 0.0;
+    double worstEvent = 0.0;
+    QByteArray worstWhat;
     qint64 rows = 0;
+    QTemporaryDir empty;
     for (auto _ : state) {
-        ClinicFolder folder;
-        folder.setThreadPool(&pool);
-        folder.setWatching(watching);
-        QSortFilterProxyModel proxy;
-        proxy.setSourceModel(folder.model());
-        proxy.setSortRole(ClinicModel::SortRole);
-        proxy.setFilterKeyColumn(-1);
-        QTableView view;
-        view.setModel(&proxy);
-        view.setSortingEnabled(true);
-        view.sortByColumn(ClinicModel::IdentifierColumn, Qt::AscendingOrder);
-        view.resize(1000, 600);
-        view.show();
-        // The window's first paint (fonts, backing store) is the same with or without documents: it is
-        // done before the measurement starts, as the clinic window is on screen while it reads.
+        // The window opens on an empty folder and is on screen, painted, before the clinic is asked for:
+        // its first paint (fonts, backing store) is the same with or without documents.
+        ClinicWindow window(empty.path(), QStringLiteral("pelion"));
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.clinicFolder()->setWatching(watching);
+        // The window's own reading pool, as many threads as asked for.
+        window.clinicFolder()->threadPool()->setMaxThreadCount(threads);
+        window.show();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        static_cast<TimingApplication*>(QCoreApplication::instance())->slowest = 0.0;
+        if (window.tabView()->currentWidget() != window.tableView() || !window.tableView()->isVisible()) {
+            state.SkipWithError("the table is not shown");
+            break;
+        }
+        timing->slowest = 0.0;
 
+        ClinicFolder* folder = window.clinicFolder();
         QEventLoop loop;
-        QObject::connect(&folder, &ClinicFolder::loadingFinished, &loop, &QEventLoop::quit);
+        QObject::connect(folder, &ClinicFolder::loadingFinished, &loop, &QEventLoop::quit);
         QElapsedTimer sinceTick;
         double gap = 0.0;
         QTimer ticker;
@@ -149,32 +153,38 @@ void BM_ReadClinicFolder(benchmark::State& state)
         // The tick runs first, so that the open call itself is measured too.
         ticker.start();
         sinceTick.start();
-        QTimer::singleShot(0, &folder, [&] { folder.open(g_folder, QStringLiteral("pelion")); });
+        QTimer::singleShot(0, folder, [&] { folder->open(g_folder, QStringLiteral("pelion")); });
         QElapsedTimer elapsed;
         elapsed.start();
         loop.exec();
-        // The table's own repaint after the last batch belongs to the run.
+        // The table's own repaint after the last rows belongs to the run.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         const double seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+        ticker.stop();
         state.SetIterationTime(seconds);
+        slowestLoad = std::max(slowestLoad, seconds);
         worstGap = std::max({worstGap, gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6});
-        rows = folder.model()->rowCount();
+        if (timing->slowest > worstEvent) {
+            worstEvent = timing->slowest;
+            worstWhat = timing->slowestWhat;
+        }
+        rows = folder->model()->rowCount();
         if (!watching)
             g_seconds[threads] = g_seconds.count(threads) ? std::min(g_seconds[threads], seconds) : seconds;
     }
     state.counters["documents"] = static_cast<double>(rows);
     state.counters["gui_max_ms"] = worstGap;
+    state.counters["load_ms"] = slowestLoad * 1000.0;
+    state.counters["slowest_event_ms"] = worstEvent;
     // What took the GUI thread longest, for the figures' notes (77 is a widget's repaint).
-    auto* timing = static_cast<TimingApplication*>(QCoreApplication::instance());
-    state.counters["slowest_event_ms"] = timing->slowest;
-    std::fprintf(stderr, "slowest event %.1f ms: %s\n", timing->slowest, timing->slowestWhat.constData());
-    timing->slowest = 0.0;
+    std::fprintf(stderr, "slowest event %.1f ms: %s\n", worstEvent, worstWhat.constData());
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
 void threadArguments(benchmark::internal::Benchmark* b)
 {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = QThread::idealThreadCount();
     for (const int watching : {0, 1}) {
         b->Args({1, watching});
         if (cores > 1)
@@ -193,6 +203,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
+    // The severity bands come from the user's settings: never the real ones.
+    QStandardPaths::setTestModeEnabled(true);
     // The documents stay in the build folder between runs (they take a while to write).
     g_folder = QCoreApplication::applicationDirPath() + QStringLiteral("/clinic-1000");
     if (!makeClinic(g_folder)) {
@@ -202,7 +214,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = QThread::idealThreadCount();
     if (g_seconds.count(1) && g_seconds.count(cores) && cores > 1) {
         std::printf("1 thread %.0f ms, %d threads %.0f ms: %.2f times as fast\n", g_seconds[1] * 1000, cores,
                     g_seconds[cores] * 1000, g_seconds[1] / g_seconds[cores]);
