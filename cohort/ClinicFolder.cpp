@@ -30,10 +30,22 @@ QString parentFolder(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
+// A file read into its table row, texts and all: done on the reading thread, so that the GUI thread only
+// stores the row. Formatting dates and ages takes the process's time zone lock, which busy readers would
+// otherwise keep from the GUI thread at every repaint.
+ClinicModel::Row readRow(const QString& path, const QString& rootFolder)
+{
+    ClinicModel::Row row;
+    row.summary = ClinicReading::readPatientSummary(path);
+    row.texts = ClinicModel::rowTexts(row.summary, rootFolder);
+    return row;
+}
+
 } // namespace
 
 ClinicFolder::ClinicFolder(QObject* parent)
-    : QObject(parent), m_model(new ClinicModel(this)), m_pool(QThreadPool::globalInstance())
+    : QObject(parent), m_ownPool(std::make_unique<QThreadPool>()), m_model(new ClinicModel(this)),
+      m_pool(m_ownPool.get())
 {
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushIntervalMs);
@@ -52,11 +64,12 @@ ClinicFolder::~ClinicFolder()
         m_cancelFlag->store(true);
     if (m_reading)
         m_reading->cancel();
+    // The pool's end waits for the files being read now; cancelled, the reading starts no others.
 }
 
 void ClinicFolder::setThreadPool(QThreadPool* pool)
 {
-    m_pool = pool ? pool : QThreadPool::globalInstance();
+    m_pool = pool ? pool : m_ownPool.get();
 }
 
 void ClinicFolder::setWatching(bool watching)
@@ -120,7 +133,7 @@ void ClinicFolder::cancel()
     if (m_reading)
         m_reading->cancel();
     m_readingComplete = false;
-    m_model->setSummaries(m_pending);
+    m_model->setRows(m_pending);
     m_pending.clear();
     m_flushTimer.stop();
     m_unwatchedFiles.clear();
@@ -149,11 +162,13 @@ void ClinicFolder::listingDone()
         m_watchTimer.start();
     }
 
-    m_reading = std::make_unique<QFutureWatcher<PatientSummary>>();
+    m_reading = std::make_unique<QFutureWatcher<ClinicModel::Row>>();
     connect(m_reading.get(), &QFutureWatcherBase::resultsReadyAt, this, &ClinicFolder::readingResultsReady);
     connect(m_reading.get(), &QFutureWatcherBase::finished, this, &ClinicFolder::readingDone);
     emit progressChanged(0, static_cast<int>(m_files.size()));
-    m_reading->setFuture(QtConcurrent::mapped(m_pool, m_files, &ClinicReading::readPatientSummary));
+    const QString root = m_folder;
+    m_reading->setFuture(
+        QtConcurrent::mapped(m_pool, m_files, [root](const QString& path) { return readRow(path, root); }));
 }
 
 void ClinicFolder::readingResultsReady(int begin, int end)
@@ -161,10 +176,10 @@ void ClinicFolder::readingResultsReady(int begin, int end)
     if (!m_reading)
         return;
     for (int i = begin; i < end; ++i) {
-        PatientSummary summary = m_reading->resultAt(i);
+        ClinicModel::Row row = m_reading->resultAt(i);
         // A change seen meanwhile is being read again: that read is newer.
-        if (!m_generation.contains(summary.filePath))
-            m_pending << std::move(summary);
+        if (!m_generation.contains(row.summary.filePath))
+            m_pending << std::move(row);
     }
     m_done += end - begin;
     emit progressChanged(m_done, static_cast<int>(m_files.size()));
@@ -177,9 +192,9 @@ void ClinicFolder::flushPending()
     m_flushTimer.stop();
     if (m_pending.isEmpty())
         return;
-    const QList<PatientSummary> batch = m_pending.mid(0, kRowsPerUpdate);
+    const QList<ClinicModel::Row> batch = m_pending.mid(0, kRowsPerUpdate);
     m_pending.remove(0, batch.size());
-    m_model->setSummaries(batch);
+    m_model->setRows(batch);
     // The rest at the next turn, so that the screen keeps up meanwhile.
     if (!m_pending.isEmpty()) {
         m_flushTimer.start(0);
@@ -356,26 +371,26 @@ void ClinicFolder::reread(const QStringList& files)
     for (const QString& file : files) {
         const quint64 generation = m_nextGeneration++;
         m_generation.insert(file, generation);
-        auto* read = new QFutureWatcher<PatientSummary>(this);
+        auto* read = new QFutureWatcher<ClinicModel::Row>(this);
         connect(read, &QFutureWatcherBase::finished, this, [this, read, file, generation] {
             read->deleteLater();
             rereadDone(file, generation, read->result());
         });
-        read->setFuture(QtConcurrent::run(m_pool, &ClinicReading::readPatientSummary, file));
+        read->setFuture(QtConcurrent::run(m_pool, &readRow, file, m_folder));
     }
 }
 
-void ClinicFolder::rereadDone(const QString& file, quint64 generation, const PatientSummary& summary)
+void ClinicFolder::rereadDone(const QString& file, quint64 generation, const ClinicModel::Row& row)
 {
     if (!m_watcher || m_generation.value(file) != generation)
         return;
-    if (!summary.isReadable() && !QFileInfo::exists(file)) {
+    if (!row.summary.isReadable() && !QFileInfo::exists(file)) {
         forget({file});
         return;
     }
     // Pending rows of the first reading must not land over this newer one.
-    m_pending.removeIf([&](const PatientSummary& s) { return s.filePath == file; });
-    m_model->setSummaries({summary});
+    m_pending.removeIf([&](const ClinicModel::Row& r) { return r.summary.filePath == file; });
+    m_model->setRows({row});
     // A file replaced by renaming is a new file to the watcher.
     if (!m_watcher->files().contains(file))
         m_watcher->addPath(file);

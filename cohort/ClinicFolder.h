@@ -19,8 +19,10 @@ class QThreadPool;
 // A clinic folder kept in step with its clinic table: lists and reads every document file below the
 // folder on a thread pool (never on the thread that owns this object, the GUI thread in Pelion), hands
 // the summaries to the model in small batches, and then watches the folder: a document saved, added or
-// removed updates its own row only, read again in the background. Owns the model, the watcher and the
-// reading in progress; the thread pool is shared (the global one unless set).
+// removed updates its own row only, read again in the background. Owns the model, the watcher, the
+// reading in progress and, unless another is set, the thread pool it reads on. Never the global pool:
+// Qt's raster painter hands parts of large fills to that pool and waits for them on the GUI thread, so
+// a reading that keeps every global thread busy would stall every repaint until it ends.
 class ClinicFolder : public QObject
 {
     Q_OBJECT
@@ -29,8 +31,10 @@ public:
     explicit ClinicFolder(QObject* parent = nullptr);
     ~ClinicFolder() override;
 
-    // The pool that lists and reads; must outlive the reading.
+    // The pool that lists and reads; must outlive the reading. Null goes back to the folder's own pool
+    // (as many threads as cores).
     void setThreadPool(QThreadPool* pool);
+    QThreadPool* threadPool() const { return m_pool; }
     // Watch the folder after reading it (on by default).
     void setWatching(bool watching);
 
@@ -71,9 +75,11 @@ private:
     void processChanges();
     void folderScanned(const QString& folder, const ClinicReading::Listing& listing, bool recursive);
     void reread(const QStringList& files);
-    void rereadDone(const QString& file, quint64 generation, const PatientSummary& summary);
+    void rereadDone(const QString& file, quint64 generation, const ClinicModel::Row& row);
     void forget(const QStringList& files);
 
+    // Declared first, so that it outlives everything its tasks report to.
+    std::unique_ptr<QThreadPool> m_ownPool;
     ClinicModel* m_model = nullptr;
     QThreadPool* m_pool = nullptr;
     bool m_watchingEnabled = true;
@@ -85,10 +91,10 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;
 
     std::unique_ptr<QFutureWatcher<ClinicReading::Listing>> m_listing;
-    std::unique_ptr<QFutureWatcher<PatientSummary>> m_reading;
+    std::unique_ptr<QFutureWatcher<ClinicModel::Row>> m_reading;
     QStringList m_files;
     int m_done = 0;
-    QList<PatientSummary> m_pending;
+    QList<ClinicModel::Row> m_pending;
     QTimer m_flushTimer;
     bool m_readingComplete = false;
     QStringList m_unwatchedFiles;

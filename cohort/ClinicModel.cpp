@@ -7,6 +7,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -37,53 +38,114 @@ QVariant dateValue(const std::optional<Date>& date)
 } // namespace
 
 ClinicModel::ClinicModel(QObject* parent)
-    : QAbstractTableModel(parent), m_bands(SeverityBands::defaultBands()),
-      m_dates(DateFormatter::createShortStyle())
+    : QAbstractTableModel(parent), m_bands(SeverityBands::defaultBands())
 {
 }
 
 ClinicModel::~ClinicModel() = default;
 
+ClinicModel::RowTexts ClinicModel::rowTexts(const PatientSummary& summary, const QString& rootFolder)
+{
+    RowTexts texts;
+    texts[FileColumn] =
+        rootFolder.isEmpty() ? summary.filePath : QDir(rootFolder).relativeFilePath(summary.filePath);
+    texts[ProblemColumn] = summary.problem;
+    if (!summary.isReadable())
+        return texts;
+    // A formatter is costly to make and not to be shared between threads: one per thread.
+    thread_local const std::unique_ptr<DateFormatter> dates = DateFormatter::createShortStyle();
+    auto date = [](const std::optional<Date>& d) {
+        return d && dates ? dates->stringFromDate(*d) : QString();
+    };
+    texts[IdentifierColumn] = summary.identifier.value_or(QString());
+    texts[BirthDateColumn] = date(summary.birthDate);
+    texts[ExaminationsColumn] = QString::number(summary.examinationCount);
+    texts[FirstExamColumn] = date(summary.firstExamDate);
+    texts[LastExamColumn] = date(summary.lastExamDate);
+    if (summary.ageInMonthsAtLastExam) {
+        // The document window's age text.
+        const GregorianCalendar::YearsMonths span =
+            BRScoring::ageYearsAndMonths(summary.birthDate, summary.lastExamDate);
+        texts[AgeAtLastExamColumn] = BRScoring::ageText(
+            QCoreApplication::translate("BRDocument", "%ldy %ldm"), span.years, span.months);
+    }
+    if (summary.lastTotalScore)
+        texts[LastTotalScoreColumn] = QString::number(*summary.lastTotalScore);
+    if (summary.changePerYear) {
+        // A signed figure, so a falling score reads as a fall at a glance.
+        texts[ChangePerYearColumn] = QLocale().toString(*summary.changePerYear, 'f', 1);
+        if (*summary.changePerYear > 0.0)
+            texts[ChangePerYearColumn].prepend(QLatin1Char('+'));
+    }
+    return texts;
+}
+
+QString ClinicModel::bandText(const PatientSummary& summary) const
+{
+    return summary.isReadable() ? bandLabel(m_bands, summary.lastTotalScore) : QString();
+}
+
 void ClinicModel::setRootFolder(const QString& folder)
 {
     m_rootFolder = folder;
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0, FileColumn), index(rowCount() - 1, FileColumn));
+    if (m_rows.isEmpty())
+        return;
+    for (int row = 0; row < m_rows.size(); ++row)
+        m_texts[row][FileColumn] = rowTexts(m_rows.at(row), m_rootFolder)[FileColumn];
+    emit dataChanged(index(0, FileColumn), index(rowCount() - 1, FileColumn));
 }
 
 void ClinicModel::setSeverityBands(const QList<SeverityBand>& bands)
 {
     m_bands = bands;
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0, SeverityBandColumn), index(rowCount() - 1, SeverityBandColumn));
+    if (m_rows.isEmpty())
+        return;
+    for (int row = 0; row < m_rows.size(); ++row)
+        m_texts[row][SeverityBandColumn] = bandText(m_rows.at(row));
+    emit dataChanged(index(0, SeverityBandColumn), index(rowCount() - 1, SeverityBandColumn));
 }
 
 void ClinicModel::setSummaries(const QList<PatientSummary>& summaries)
 {
-    QList<PatientSummary> added;
-    for (const PatientSummary& summary : summaries) {
-        const int row = rowForFile(summary.filePath);
-        if (row >= 0) {
-            m_rows[row] = summary;
-            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    QList<Row> rows;
+    rows.reserve(summaries.size());
+    for (const PatientSummary& summary : summaries)
+        rows.append({summary, rowTexts(summary, m_rootFolder)});
+    setRows(rows);
+}
+
+void ClinicModel::setRows(const QList<Row>& rows)
+{
+    QList<Row> added;
+    for (const Row& row : rows) {
+        const int at = rowForFile(row.summary.filePath);
+        if (at >= 0) {
+            m_rows[at] = row.summary;
+            m_texts[at] = row.texts;
+            m_texts[at][SeverityBandColumn] = bandText(row.summary);
+            emit dataChanged(index(at, 0), index(at, ColumnCount - 1));
             continue;
         }
         // The same file twice in one batch: the later wins.
-        const auto earlier = std::find_if(added.begin(), added.end(), [&](const PatientSummary& s) {
-            return s.filePath == summary.filePath;
+        const auto earlier = std::find_if(added.begin(), added.end(), [&](const Row& r) {
+            return r.summary.filePath == row.summary.filePath;
         });
         if (earlier != added.end())
-            *earlier = summary;
+            *earlier = row;
         else
-            added << summary;
+            added << row;
     }
     if (added.isEmpty())
         return;
     const int first = static_cast<int>(m_rows.size());
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-    for (const PatientSummary& summary : std::as_const(added)) {
-        m_rowOfFile.insert(summary.filePath, static_cast<int>(m_rows.size()));
-        m_rows << summary;
+    m_rows.reserve(m_rows.size() + added.size());
+    m_texts.reserve(m_texts.size() + added.size());
+    for (Row& row : added) {
+        m_rowOfFile.insert(row.summary.filePath, static_cast<int>(m_rows.size()));
+        row.texts[SeverityBandColumn] = bandText(row.summary);
+        m_texts << std::move(row.texts);
+        m_rows << std::move(row.summary);
     }
     endInsertRows();
 }
@@ -101,6 +163,7 @@ void ClinicModel::removeFiles(const QStringList& paths)
     for (const int row : std::as_const(rows)) {
         beginRemoveRows({}, row, row);
         m_rows.removeAt(row);
+        m_texts.removeAt(row);
         endRemoveRows();
     }
     if (!rows.isEmpty())
@@ -111,6 +174,7 @@ void ClinicModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_texts.clear();
     m_rowOfFile.clear();
     endResetModel();
 }
@@ -147,18 +211,17 @@ QVariant ClinicModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= ColumnCount)
         return {};
-    const PatientSummary& summary = m_rows.at(index.row());
+    const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(summary, index.column());
+        return m_texts.at(index.row())[column];
     case SortRole:
-        return sortValue(summary, index.column());
+        return sortValue(index.row(), column);
     case FilePathRole:
-        return summary.filePath;
+        return m_rows.at(index.row()).filePath;
     case Qt::ToolTipRole:
-        return index.column() == FileColumn ? summary.filePath : displayText(summary, index.column());
+        return column == FileColumn ? m_rows.at(index.row()).filePath : m_texts.at(index.row())[column];
     case Qt::TextAlignmentRole: {
-        const int column = index.column();
         const bool number =
             column == ExaminationsColumn || column == LastTotalScoreColumn || column == ChangePerYearColumn;
         return QVariant::fromValue(
@@ -169,60 +232,12 @@ QVariant ClinicModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant ClinicModel::displayText(const PatientSummary& summary, int column) const
+QVariant ClinicModel::sortValue(int row, int column) const
 {
-    auto date = [this](const std::optional<Date>& d) {
-        return d && m_dates ? m_dates->stringFromDate(*d) : QString();
-    };
-    if (column == FileColumn) {
-        return m_rootFolder.isEmpty() ? summary.filePath
-                                      : QDir(m_rootFolder).relativeFilePath(summary.filePath);
-    }
-    if (column == ProblemColumn)
-        return summary.problem;
-    if (!summary.isReadable())
-        return QString();
-    switch (column) {
-    case IdentifierColumn:
-        return summary.identifier.value_or(QString());
-    case BirthDateColumn:
-        return date(summary.birthDate);
-    case ExaminationsColumn:
-        return QString::number(summary.examinationCount);
-    case FirstExamColumn:
-        return date(summary.firstExamDate);
-    case LastExamColumn:
-        return date(summary.lastExamDate);
-    case AgeAtLastExamColumn: {
-        if (!summary.ageInMonthsAtLastExam)
-            return QString();
-        // The document window's age text.
-        const GregorianCalendar::YearsMonths span =
-            BRScoring::ageYearsAndMonths(summary.birthDate, summary.lastExamDate);
-        return BRScoring::ageText(QCoreApplication::translate("BRDocument", "%ldy %ldm"), span.years,
-                                  span.months);
-    }
-    case LastTotalScoreColumn:
-        return summary.lastTotalScore ? QString::number(*summary.lastTotalScore) : QString();
-    case ChangePerYearColumn:
-        // A signed figure, so a falling score reads as a fall at a glance.
-        return summary.changePerYear
-                   ? QLocale()
-                         .toString(*summary.changePerYear, 'f', 1)
-                         .prepend(*summary.changePerYear > 0.0 ? QStringLiteral("+") : QString())
-                   : QString();
-    case SeverityBandColumn:
-        return bandLabel(m_bands, summary.lastTotalScore);
-    default:
-        return QString();
-    }
-}
-
-QVariant ClinicModel::sortValue(const PatientSummary& summary, int column) const
-{
+    const PatientSummary& summary = m_rows.at(row);
     switch (column) {
     case FileColumn:
-        return displayText(summary, column);
+        return m_texts.at(row)[FileColumn];
     case ProblemColumn:
         return summary.problem;
     default:

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -63,6 +64,7 @@ private slots:
     void readsEveryDocumentAndNamesTheDamagedOnes();
     void cancelKeepsWhatWasRead();
     void watcherUpdatesOnlyTheChangedRows();
+    void rowTextsFollowTheirRows();
 };
 
 void TestClinicFolder::readsEveryDocumentAndNamesTheDamagedOnes()
@@ -178,6 +180,13 @@ void TestClinicFolder::watcherUpdatesOnlyTheChangedRows()
     QVERIFY(saveDocument(saved, simplePatient(QStringLiteral("3"), 12)));
     QTRY_VERIFY_WITH_TIMEOUT(*model->summaryForFile(saved)->lastTotalScore == 12, 10000);
     QCOMPARE(log->changed, QSet<int>({model->rowForFile(saved)}));
+    // The row shows the new reading's texts, made with it.
+    QCOMPARE(model->index(model->rowForFile(saved), ClinicModel::LastTotalScoreColumn).data().toString(),
+             QStringLiteral("12"));
+    QCOMPARE(model->index(model->rowForFile(saved), ClinicModel::SeverityBandColumn).data().toString(),
+             QStringLiteral("severe"));
+    QCOMPARE(model->index(model->rowForFile(saved), ClinicModel::ChangePerYearColumn).data().toString(),
+             QStringLiteral("-6.0"));
     QCOMPARE(log->inserted + log->removed + log->resets, 0);
 
     // Written in place, twice: the second write is seen too (the watch survived the first).
@@ -224,6 +233,52 @@ void TestClinicFolder::watcherUpdatesOnlyTheChangedRows()
     QTRY_VERIFY_WITH_TIMEOUT(
         model->summaryForFile(deepFile) == nullptr && model->summaryForFile(deepSecond) == nullptr, 10000);
     QCOMPARE(model->rowCount(), 6);
+}
+
+// The texts are kept beside the rows: rows removed, replaced and added between them must leave every
+// row showing its own summary, in the order the sort values give.
+void TestClinicFolder::rowTextsFollowTheirRows()
+{
+    ClinicModel model;
+    model.setRootFolder(QStringLiteral("/clinic"));
+    auto summary = [](const QString& id, int lastYear, int lastScore) {
+        PatientSummary s = summarizePatient(
+            patient(id, day(2000, 1, 10), {{day(2004, 1, 10), 24}, {day(lastYear, 1, 10), lastScore}}));
+        s.filePath = QStringLiteral("/clinic/ward/%1.pelion").arg(id);
+        return s;
+    };
+    model.setSummaries({summary(QStringLiteral("E"), 2009, 21), summary(QStringLiteral("B"), 2006, 12),
+                        summary(QStringLiteral("D"), 2011, 18), summary(QStringLiteral("A"), 2008, 24),
+                        summary(QStringLiteral("C"), 2007, 15)});
+    model.removeFiles({QStringLiteral("/clinic/ward/B.pelion"), QStringLiteral("/clinic/ward/D.pelion")});
+    // C saved again with a later, better examination; F is new.
+    model.setSummaries({summary(QStringLiteral("C"), 2012, 23), summary(QStringLiteral("F"), 2005, 9)});
+
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setSortRole(ClinicModel::SortRole);
+    proxy.sort(ClinicModel::LastExamColumn);
+    QStringList order;
+    QStringList shown;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        order << proxy.index(row, ClinicModel::IdentifierColumn).data().toString();
+        shown << QStringLiteral("%1 %2 %3 %4")
+                     .arg(proxy.index(row, ClinicModel::FileColumn).data().toString(),
+                          proxy.index(row, ClinicModel::LastTotalScoreColumn).data().toString(),
+                          proxy.index(row, ClinicModel::SeverityBandColumn).data().toString(),
+                          proxy.index(row, ClinicModel::AgeAtLastExamColumn).data().toString());
+    }
+    QCOMPARE(order, QStringList({QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("E"),
+                                 QStringLiteral("C")}));
+    QCOMPARE(shown, QStringList({QStringLiteral("ward/F.pelion 9 severe 5y 0m"),
+                                 QStringLiteral("ward/A.pelion 24 normal 8y 0m"),
+                                 QStringLiteral("ward/E.pelion 21 mild 9y 0m"),
+                                 QStringLiteral("ward/C.pelion 23 normal 12y 0m")}));
+    // By the file column's text, too, which the root folder decides.
+    model.setRootFolder(QStringLiteral("/clinic/ward"));
+    proxy.sort(ClinicModel::FileColumn, Qt::DescendingOrder);
+    QCOMPARE(proxy.index(0, ClinicModel::FileColumn).data().toString(), QStringLiteral("F.pelion"));
+    QCOMPARE(proxy.index(3, ClinicModel::FileColumn).data().toString(), QStringLiteral("A.pelion"));
 }
 
 QTEST_GUILESS_MAIN(TestClinicFolder)
