@@ -1,5 +1,6 @@
 #include "platform/widgets/ApplicationMain.h"
 
+#include "platform/core/LocalTimeZone.h"
 #include "platform/core/RecoveryStore.h"
 #include "platform/widgets/Autosaver.h"
 #include "platform/widgets/Document.h"
@@ -63,6 +64,8 @@ const ApplicationDescription& mainBundle()
 
 ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) : m_description(description)
 {
+    // Before the first date is read or drawn; the program keeps the zone it started in.
+    LocalTimeZone::fixForThisProcess();
     if (!m_description.organizationName.isEmpty())
         QCoreApplication::setOrganizationName(m_description.organizationName);
     if (!m_description.applicationName.isEmpty())
