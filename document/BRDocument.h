@@ -73,6 +73,8 @@ public:
     // Whole Gregorian months from birth to exam date, divided by 12; 0.0 when either date is absent.
     // The index must be inside the list (std::out_of_range otherwise).
     double ageForIndex(std::int64_t i) const override;
+    // The same whole months (BRScoring::ageInMonths), undivided.
+    std::int64_t ageInMonthsForIndex(std::int64_t i) const;
     // 25 minus the five categories, without bounds.
     std::int64_t scoreForIndex(std::int64_t i) const override;
 
@@ -101,8 +103,9 @@ public:
 
     // Called by undo steps after they changed the records: `record` becomes current when it is listed,
     // the window shows it and the age axis is fitted again. While the window's own edits are being
-    // stored, the window is left as the user has it.
-    void showChangedRecord(const BRRecordPtr& record);
+    // stored, the window is left as the user has it. `field` names the one field of `record` (or of the
+    // patient) that changed, so that only what shows it is drawn again; nothing for a change of the list.
+    void showChangedRecord(const BRRecordPtr& record, std::optional<BRField> field = std::nullopt);
 
     // The Edit menu's commands, acting on the focused field of this document's windows.
     enum class EditCommand
@@ -185,6 +188,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // An examination's age as BRScoring works it out from the dates, which costs time-zone conversions
+    // that the graphs would otherwise repeat for every examination at every drawing pass. Kept with the
+    // exam date it was worked out for and checked against the stored dates at every read, so an entry
+    // never outlives a change of either date, however the records were changed.
+    struct AgeEntry
+    {
+        std::optional<Date> examDate;
+        std::int64_t months = 0;
+        bool hasAge = false;
+        bool known = false;
+    };
+    const AgeEntry& ageEntry(std::int64_t i) const;
+
     const BRRecordPtr& recordAt(std::int64_t i) const;
     BRRecordPtr currentRecord() const;
     // createDateFormatter, reporting a failure for the named synchronisation at its line.
@@ -196,9 +212,19 @@ private:
     // The series report's File menu items and the Help menu (Scoring Guide, About Pelion).
     void installReportCommands(QMainWindow* window);
     void disconnectWindow();
-    // Shows the current examination's age, score and date warnings and tells the graphs and legends what
-    // changed, so that only those showing it draw again.
-    void refreshWindow(Changes changes);
+    // One field of one examination (or of the patient) that changed.
+    struct ChangedField
+    {
+        BRRecordPtr record;
+        BRField field;
+    };
+    using ChangedFields = std::vector<ChangedField>;
+    // Shows the current examination's age, score and date warnings and tells the graphs, legends and the
+    // table what changed, so that only those showing it draw again: the table reads again only the cells
+    // of the given fields, or every cell when they are not known (nullopt).
+    void refreshWindow(Changes changes, const std::optional<ChangedFields>& fields);
+    // synchronizeFromData after the given fields changed and nothing else (see refreshWindow).
+    void synchronizeFromDataAfter(const ChangedFields& fields);
     // The changes the window holds against the records, one step per field that changed; a date field
     // whose text does not read is marked instead.
     std::vector<std::unique_ptr<BRChangeFieldCommand>> windowChanges(const DateFormatter& formatter);
@@ -212,14 +238,14 @@ private:
     void selectCurrentRowInTable();
     // The records changed: the table reads them again and selects the current examination.
     void examinationsChanged();
-    // The current examination's own fields changed, nothing else: its row alone is shown again.
-    void currentExaminationChanged();
+    // Only these fields changed: the table reads their cells again and selects the current examination.
+    void fieldsChanged(const ChangedFields& fields);
     // The last tab that holds a graph (the automatic export's second page); -1 when there is none.
     int lastGraphTab() const;
     // One undo step for the note's text as typed so far.
     void noteTyped();
-    // Sorts by exam date as one undo step, when that moves anything.
-    void pushSortByDate();
+    // Sorts by exam date as one undo step, when that moves anything; whether it did.
+    bool pushSortByDate();
     // A rejected date is marked on its field alone; the mark is the field's "rejectedDate" property.
     void markRejectedDate(QLineEdit* field, const QString& reason);
     void clearRejectedDate(QLineEdit* field);
@@ -242,6 +268,9 @@ private:
     void updateNoteWindowTitle();
 
     std::shared_ptr<PatientRecord> m_patientRecord;
+    // Ages by examination index, for the birth date they were worked out with (see AgeEntry).
+    mutable std::vector<AgeEntry> m_ages;
+    mutable std::optional<Date> m_agesBirthDate;
     BRExaminationTableModel* m_examinationTable = nullptr; // owned by the table view
     bool m_showingCurrentRow = false; // the table's selection is being set from the current examination
     // Set while the window's edits are being pushed: the steps then leave the window alone.
@@ -249,6 +278,9 @@ private:
     // What a refresh tells the graphs and legends changed: everything, except while an edit of summary
     // fields alone (identifier, note) is shown.
     Changes m_refreshChanges = EverythingChanged;
+    // The fields a refresh tells the table changed: not known (every cell), except while a change of
+    // known fields is shown (synchronizeFromDataAfter).
+    std::optional<ChangedFields> m_refreshFields;
     QAction* m_editActions[6] = {};
 
     // What synchronizeFromData last put into the window (the fields' texts and the values they stand

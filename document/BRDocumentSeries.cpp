@@ -31,15 +31,46 @@ void BRDocument::deleteCurrentExamination()
 
 void BRDocument::setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& record)
 {
-    const qsizetype index = m_patientRecord->brRecordsArray().indexOf(record);
+    const QList<BRRecordPtr>& records = m_patientRecord->brRecordsArray();
+    // Most steps change the current examination: no search through the list for it.
+    const qsizetype current = static_cast<qsizetype>(currentExam());
+    if (current >= 0 && current < records.size() && records.at(current) == record)
+        return;
+    const qsizetype index = records.indexOf(record);
     if (index >= 0)
         setCurrentExam(index);
 }
 
-double BRDocument::ageForIndex(std::int64_t i) const
+const BRDocument::AgeEntry& BRDocument::ageEntry(std::int64_t i) const
 {
     const BRRecordPtr& record = recordAt(i);
-    return BRScoring::ageInYears(m_patientRecord->birthDate(), record->examDate());
+    const std::optional<Date>& birthDate = m_patientRecord->birthDate();
+    if (birthDate != m_agesBirthDate) {
+        m_ages.clear();
+        m_agesBirthDate = birthDate;
+    }
+    const auto count = static_cast<std::size_t>(m_patientRecord->brRecordsArray().size());
+    if (m_ages.size() != count)
+        m_ages.resize(count);
+    AgeEntry& entry = m_ages[static_cast<std::size_t>(i)];
+    if (!entry.known || entry.examDate != record->examDate()) {
+        entry.examDate = record->examDate();
+        entry.months = BRScoring::ageInMonths(birthDate, entry.examDate);
+        entry.hasAge = BRScoring::hasAge(birthDate, entry.examDate);
+        entry.known = true;
+    }
+    return entry;
+}
+
+double BRDocument::ageForIndex(std::int64_t i) const
+{
+    // As BRScoring::ageInYears divides.
+    return static_cast<double>(ageEntry(i).months) / 12.0;
+}
+
+std::int64_t BRDocument::ageInMonthsForIndex(std::int64_t i) const
+{
+    return ageEntry(i).months;
 }
 
 std::int64_t BRDocument::scoreForIndex(std::int64_t i) const
@@ -49,7 +80,7 @@ std::int64_t BRDocument::scoreForIndex(std::int64_t i) const
 
 bool BRDocument::hasAgeForIndex(std::int64_t i) const
 {
-    return BRScoring::hasAge(m_patientRecord->birthDate(), recordAt(i)->examDate());
+    return ageEntry(i).hasAge;
 }
 
 std::int64_t BRDocument::examinationCount() const

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +25,67 @@ QString localized(const char* key)
 {
     return QCoreApplication::translate("BRDocument", key);
 }
+
+// Keeps the table's columns as wide as their contents, as the header's ResizeToContents mode does, at the
+// cost of what changed: that mode measures up to a thousand rows of every column whenever any cell
+// changes, so a note typed or a score chosen waited for it. A change within one row widens only the
+// columns its cells outgrew; rows added or taken away, or a change of many rows, fit every column again,
+// once, when the events at hand are done. The note column stretches and is never measured.
+class ColumnFitter : public QObject
+{
+public:
+    explicit ColumnFitter(QTableView* table) : QObject(table), m_table(table)
+    {
+        const QAbstractItemModel* model = table->model();
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { fitAllLater(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fitAllLater(); });
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(model, signal, this, [this] { fitAllLater(); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (topLeft.row() == bottomRight.row())
+                        widen(topLeft.row(), topLeft.column(), bottomRight.column());
+                    else
+                        fitAllLater();
+                });
+        fitAllLater();
+    }
+
+private:
+    static bool measured(int column) { return column != BRExaminationTableModel::NoteColumn; }
+
+    void widen(int row, int first, int last)
+    {
+        if (m_fitPending)
+            return;
+        for (int column = first; column <= last; ++column) {
+            if (!measured(column))
+                continue;
+            // As QTableView measures a column: the delegate's size of each cell, and the grid line.
+            const QModelIndex index = m_table->model()->index(row, column);
+            const int wanted = m_table->sizeHintForIndex(index).width() + (m_table->showGrid() ? 1 : 0);
+            if (wanted > m_table->columnWidth(column))
+                m_table->setColumnWidth(column, wanted);
+        }
+    }
+
+    void fitAllLater()
+    {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitPending = false;
+            for (int column = 0; column < m_table->model()->columnCount(); ++column) {
+                if (measured(column))
+                    m_table->resizeColumnToContents(column);
+            }
+        });
+    }
+
+    QTableView* m_table;
+    bool m_fitPending = false;
+};
 
 } // namespace
 
@@ -43,12 +105,12 @@ void BRDocument::setUpExaminationsTable(QTableView* table)
                            QAbstractItemView::SelectedClicked);
     table->setWordWrap(false);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(BRExaminationTableModel::NoteColumn,
                                                     QHeaderView::Stretch);
     // Columns fit the rows in view and those around them, not every row of a long series: sizing reads
-    // each cell it measures, and it runs whenever the current examination changes.
+    // each cell it measures.
     table->horizontalHeader()->setResizeContentsPrecision(kRowsMeasuredForWidths);
+    new ColumnFitter(table);
 
     // Enter edits the cell, as F2 does (Escape cancels, as in every editor).
     connect(table, &QAbstractItemView::activated, table, [table](const QModelIndex& index) {
@@ -95,10 +157,22 @@ void BRDocument::selectCurrentRowInTable()
     m_showingCurrentRow = false;
 }
 
-void BRDocument::currentExaminationChanged()
+void BRDocument::fieldsChanged(const ChangedFields& fields)
 {
-    if (m_examinationTable)
-        m_examinationTable->recordChanged(static_cast<int>(currentExam()));
+    if (!m_examinationTable || !m_patientRecord)
+        return;
+    const QList<BRRecordPtr>& records = m_patientRecord->brRecordsArray();
+    for (const ChangedField& changed : fields) {
+        // Almost always the current examination; otherwise looked for.
+        const qsizetype current = static_cast<qsizetype>(currentExam());
+        const qsizetype row =
+            current >= 0 && current < records.size() && records.at(current) == changed.record
+                ? current
+                : records.indexOf(changed.record);
+        if (row >= 0)
+            m_examinationTable->fieldChanged(static_cast<int>(row), changed.field);
+    }
+    selectCurrentRowInTable();
 }
 
 void BRDocument::examinationsChanged()
@@ -132,7 +206,10 @@ bool BRDocument::changeExaminationField(const BRRecordPtr& record, BRField field
             undoStack()->push(command.release());
         }
         changed = true;
-        synchronizeFromData();
+        if (field == BRField::ExamDate)
+            synchronizeFromData();
+        else
+            synchronizeFromDataAfter({{record, field}});
         setXAxisForData();
     });
     return changed;

@@ -489,7 +489,7 @@ void BRDocument::pushWindowChanges(std::vector<std::unique_ptr<BRChangeFieldComm
         undoStack()->push(command.release());
 }
 
-void BRDocument::showChangedRecord(const BRRecordPtr& record)
+void BRDocument::showChangedRecord(const BRRecordPtr& record, std::optional<BRField> field)
 {
     if (!m_patientRecord)
         return;
@@ -502,34 +502,55 @@ void BRDocument::showChangedRecord(const BRRecordPtr& record)
     setXAxisForData();
     if (m_storingWindowEdits)
         return;
-    synchronizeFromData();
+    if (field && record)
+        synchronizeFromDataAfter({{record, *field}});
+    else
+        synchronizeFromData();
     updateCommandEnabling();
+}
+
+void BRDocument::synchronizeFromDataAfter(const ChangedFields& fields)
+{
+    // An identifier or a note changes the legends alone; a birth date moves every age in the table.
+    const bool summaryOnly = std::all_of(fields.begin(), fields.end(), [](const ChangedField& changed) {
+        return changed.field == BRField::Identifier || changed.field == BRField::Note;
+    });
+    const bool everyRow = std::any_of(fields.begin(), fields.end(), [](const ChangedField& changed) {
+        return changed.field == BRField::BirthDate;
+    });
+    m_refreshChanges = summaryOnly ? SummaryChanged : EverythingChanged;
+    if (!everyRow)
+        m_refreshFields = fields;
+    const auto restore = qScopeGuard([this] {
+        m_refreshChanges = EverythingChanged;
+        m_refreshFields.reset();
+    });
+    synchronizeFromData();
 }
 
 void BRDocument::updateDisplay()
 {
-    refreshWindow(m_refreshChanges);
+    refreshWindow(m_refreshChanges, m_refreshFields);
 }
 
-void BRDocument::refreshWindow(Changes changes)
+void BRDocument::refreshWindow(Changes changes, const std::optional<ChangedFields>& fields)
 {
     LoomworkDocument::updateDisplay();
     if (!ageField || !m_patientRecord)
         return;
-    const BRRecordPtr record = currentRecord();
-    const GregorianCalendar::YearsMonths span =
-        BRScoring::ageYearsAndMonths(m_patientRecord->birthDate(), record->examDate());
-    ageField->setText(BRScoring::ageText(localized("%ldy %ldm"), span.years, span.months));
+    const std::int64_t months = ageInMonthsForIndex(currentExam());
+    // Split as BRScoring::ageYearsAndMonths splits.
+    ageField->setText(BRScoring::ageText(localized("%ldy %ldm"), months / 12, months % 12));
     totalScoreField->setText(QString::number(scoreForIndex(currentExam())));
     updateDateWarnings();
     cummulativeGraphView->graphDataDidChange(changes);
     componentGraphView->graphDataDidChange(changes);
     cummulativeLegendView->graphDataDidChange(changes);
     componentLegendView->graphDataDidChange(changes);
-    // A summary change (a note typed) touches the current row alone: the table sizes its columns to their
-    // contents, which costs a pass over every row when all are said to change.
-    if (changes == SummaryChanged)
-        currentExaminationChanged();
+    // The table fits its columns to the cells it is told changed: a known field (a note typed, a score
+    // chosen) costs its few cells, not a pass over every row.
+    if (fields)
+        fieldsChanged(*fields);
     else
         examinationsChanged();
 }
@@ -555,8 +576,9 @@ bool BRDocument::showingContributionGraph() const
 void BRDocument::textDidChange()
 {
     noteTyped();
-    // The note shows only in the legends: the graphs keep the picture they have.
-    refreshWindow(SummaryChanged);
+    // The note shows only in the legends and its table cell: the graphs keep the picture they have.
+    if (m_patientRecord && noteText)
+        refreshWindow(SummaryChanged, ChangedFields{{currentRecord(), BRField::Note}});
 }
 
 void BRDocument::noteTyped()
@@ -597,10 +619,9 @@ void BRDocument::commitWindowEdits()
         if (!formatter)
             return;
         std::vector<std::unique_ptr<BRChangeFieldCommand>> changes = windowChanges(*formatter);
-        // An identifier or a note changes the legends alone.
-        const bool summaryOnly = std::all_of(changes.begin(), changes.end(), [](const auto& command) {
-            return command->field() == BRField::Identifier || command->field() == BRField::Note;
-        });
+        ChangedFields fields;
+        for (const auto& command : changes)
+            fields.push_back({command->record(), command->field()});
         const bool examDateChanged = std::any_of(changes.begin(), changes.end(), [](const auto& command) {
             return command->field() == BRField::ExamDate;
         });
@@ -608,22 +629,27 @@ void BRDocument::commitWindowEdits()
         if (examDateChanged)
             undoStack()->beginMacro(fieldChangeName(BRField::ExamDate));
         pushWindowChanges(std::move(changes));
+        bool reordered = false;
         if (examDateChanged) {
-            pushSortByDate();
+            reordered = pushSortByDate();
             undoStack()->endMacro();
         }
-        m_refreshChanges = summaryOnly ? SummaryChanged : EverythingChanged;
-        const auto restore = qScopeGuard([this] { m_refreshChanges = EverythingChanged; });
-        synchronizeFromData();
+        // Examinations put in another order change rows the fields do not name.
+        if (reordered)
+            synchronizeFromData();
+        else
+            synchronizeFromDataAfter(fields);
         setXAxisForData();
     });
 }
 
-void BRDocument::pushSortByDate()
+bool BRDocument::pushSortByDate()
 {
     QList<BRRecordPtr> sorted = BRReorderCommand::sortedByDate(m_patientRecord->brRecordsArray());
-    if (sorted != m_patientRecord->brRecordsArray())
-        undoStack()->push(new BRReorderCommand(this, std::move(sorted)));
+    if (sorted == m_patientRecord->brRecordsArray())
+        return false;
+    undoStack()->push(new BRReorderCommand(this, std::move(sorted)));
+    return true;
 }
 
 bool BRDocument::changeSeries(Command command)

@@ -136,9 +136,9 @@ QString BRExaminationTableModel::cellText(int row, int column) const
         // No age without both dates: an empty cell, never an age of nought.
         if (!patient.birthDate() || !record.examDate())
             return QString();
-        const GregorianCalendar::YearsMonths span =
-            BRScoring::ageYearsAndMonths(patient.birthDate(), record.examDate());
-        return BRScoring::ageText(localized("%ldy %ldm"), span.years, span.months);
+        // Split as BRScoring::ageYearsAndMonths splits, from the document's count.
+        const std::int64_t months = m_document->ageInMonthsForIndex(row);
+        return BRScoring::ageText(localized("%ldy %ldm"), months / 12, months % 12);
     }
     case TotalColumn:
         return QString::number(BRScoring::totalScore(record));
@@ -296,10 +296,38 @@ void BRExaminationTableModel::setDocument(BRDocument* document)
     endResetModel();
 }
 
-void BRExaminationTableModel::recordChanged(int row)
+std::optional<std::pair<int, int>> BRExaminationTableModel::columnsOfField(BRField field)
 {
-    if (row >= 0 && row < m_rows && row < rowCount())
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    switch (field) {
+    case BRField::Identifier:
+        return std::nullopt;
+    case BRField::BirthDate:
+        return std::pair(int(AgeColumn), int(AgeColumn));
+    case BRField::ExamDate:
+        return std::pair(int(ExamDateColumn), int(AgeColumn));
+    case BRField::Note:
+        return std::pair(int(NoteColumn), int(NoteColumn));
+    case BRField::AirTrapping:
+    case BRField::LinearMarkings:
+    case BRField::NodularCystic:
+    case BRField::LargeLesions:
+    case BRField::GeneralSeverity:
+        // The category and the total (the columns between are read again too; they are few).
+        for (int column = AirTrappingColumn; column <= GeneralSeverityColumn; ++column) {
+            if (fieldOfColumn(column) == field)
+                return std::pair(column, int(TotalColumn));
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+void BRExaminationTableModel::fieldChanged(int row, BRField field)
+{
+    const std::optional<std::pair<int, int>> columns = columnsOfField(field);
+    if (!columns || row < 0 || row >= m_rows || row >= rowCount())
+        return;
+    emit dataChanged(index(row, columns->first), index(row, columns->second));
 }
 
 void BRExaminationTableModel::recordsChanged()

@@ -63,11 +63,15 @@ public:
     // The document whose examinations are shown; nullptr (while the document goes away) empties the table.
     void setDocument(BRDocument* document);
 
+    // One field of the examination in a row changed (a note typed, a score chosen): only the cells that
+    // show it are read again.
+    void fieldChanged(int row, BRField field);
     // The document's records changed: rows added or taken away reset the table, else every cell is
     // read again.
-    // One examination's fields changed (a note typed): only its row is shown again.
-    void recordChanged(int row);
     void recordsChanged();
+    // The columns that show a field, first to last; nothing for a field the table does not show (the
+    // identifier). A birth date shows in every row's age.
+    static std::optional<std::pair<int, int>> columnsOfField(BRField field);
 
 signals:
     // An edit was refused; the reason is for the status bar.

@@ -118,9 +118,9 @@ PatientRecord* BRDocumentCommand::patient() const
     return m_patient && m_document->patientRecord() == m_patient ? m_patient.get() : nullptr;
 }
 
-void BRDocumentCommand::show(const BRRecordPtr& record) const
+void BRDocumentCommand::show(const BRRecordPtr& record, std::optional<BRField> field) const
 {
-    m_document->showChangedRecord(record);
+    m_document->showChangedRecord(record, field);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -138,7 +138,7 @@ void BRChangeFieldCommand::redo()
 {
     if (PatientRecord* p = patient(); p && m_record) {
         setFieldValue(*p, *m_record, m_field, m_newValue);
-        show(m_record);
+        show(m_record, m_field);
     }
 }
 
@@ -146,7 +146,7 @@ void BRChangeFieldCommand::undo()
 {
     if (PatientRecord* p = patient(); p && m_record) {
         setFieldValue(*p, *m_record, m_field, m_oldValue);
-        show(m_record);
+        show(m_record, m_field);
     }
 }
 

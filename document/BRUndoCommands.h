@@ -45,8 +45,9 @@ public:
 
 protected:
     PatientRecord* patient() const;
-    // Shows `record` as the current examination after the records changed.
-    void show(const BRRecordPtr& record) const;
+    // Shows `record` as the current examination after the records changed: only `field` of it (or of
+    // the patient), or the list itself when no field is given.
+    void show(const BRRecordPtr& record, std::optional<BRField> field = std::nullopt) const;
 
     BRDocument* m_document;
     PatientRecordPtr m_patient;

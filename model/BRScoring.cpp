@@ -53,8 +53,9 @@ std::int64_t monthsBetweenDays(QDate from, QDate to)
 
 } // namespace
 
-// The graphs ask for every examination in every drawing pass: the cheap exact month count, worked out
-// afresh each time so that they always show the stored dates.
+// The exact month count from the stored dates. It converts both to local days, which is not free: the
+// patient document keeps each examination's count against its dates instead of asking at every drawing
+// pass.
 std::int64_t BRScoring::ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
 {
     if (!examDate || !birthDate)

@@ -1,6 +1,10 @@
 // The document's series of examinations: ages, scores, adding, deleting and selecting by identity.
 // Runs in more than one time zone; dates are calendar days in the zone of the run.
+#include "model/BRScoring.h"
+#include "model/PatientRecordArchive.h"
 #include "tests/support/DocumentTestSupport.h"
+
+#include <algorithm>
 
 using namespace DocumentTestSupport;
 
@@ -12,6 +16,8 @@ private slots:
     void newDocumentPatient();
     void ageForIndex_data();
     void ageForIndex();
+    void agesFollowEveryChangeOfTheDates_data();
+    void agesFollowEveryChangeOfTheDates();
     void scoreForIndex_data();
     void scoreForIndex();
     void addExamination();
@@ -59,6 +65,79 @@ void tst_BRDocumentSeries::ageForIndex()
     BRDocument* document = fixture.newDocument();
     setBirthAndExamDates(document, birth, exam);
     QCOMPARE(document->ageForIndex(0), expected);
+}
+
+void tst_BRDocumentSeries::agesFollowEveryChangeOfTheDates_data()
+{
+    // Changes made straight on the records, past the document's own steps: the ages it keeps between
+    // drawing passes must follow them all the same.
+    QTest::addColumn<int>("change");
+    QTest::newRow("exam date moved") << 0;
+    QTest::newRow("exam date taken away") << 1;
+    QTest::newRow("birth date moved") << 2;
+    QTest::newRow("birth date taken away") << 3;
+    QTest::newRow("examinations put in another order") << 4;
+    QTest::newRow("examination inserted in front") << 5;
+    QTest::newRow("another patient") << 6;
+}
+
+void tst_BRDocumentSeries::agesFollowEveryChangeOfTheDates()
+{
+    QFETCH(int, change);
+    Fixture fixture;
+    BRDocument* document = fixture.newDocument();
+    document->addExamination();
+    document->addExamination();
+    auto patient = document->patientRecord();
+    patient->setBirthDate(localDate(2001, 3, 15));
+    QList<BRRecordPtr>& records = patient->brRecordsArray();
+    const QDate days[] = {QDate(2002, 1, 10), QDate(2004, 6, 1), QDate(2001, 2, 1)};
+    for (int i = 0; i < 3; ++i)
+        records[i]->setExamDate(localDate(days[i].year(), days[i].month(), days[i].day()));
+    auto expectFresh = [&](const char* when) {
+        const PatientRecord& now = *document->patientRecord();
+        for (qsizetype i = 0; i < now.brRecordsArray().size(); ++i) {
+            const std::optional<Date>& exam = now.brRecordsArray().at(i)->examDate();
+            const QByteArray where = QByteArray(when) + " #" + QByteArray::number(i);
+            QVERIFY2(document->ageForIndex(i) == BRScoring::ageInYears(now.birthDate(), exam), where);
+            QVERIFY2(document->hasAgeForIndex(i) == BRScoring::hasAge(now.birthDate(), exam), where);
+        }
+    };
+    expectFresh("before");
+    QVERIFY(document->hasAgeForIndex(1));
+    QVERIFY(!document->hasAgeForIndex(2)); // before birth
+
+    switch (change) {
+    case 0:
+        records[1]->setExamDate(localDate(2009, 6, 1));
+        break;
+    case 1:
+        records[1]->setExamDate(std::nullopt);
+        break;
+    case 2:
+        patient->setBirthDate(localDate(2000, 1, 1));
+        break;
+    case 3:
+        patient->setBirthDate(std::nullopt);
+        break;
+    case 4:
+        std::reverse(records.begin(), records.end());
+        break;
+    case 5: {
+        auto early = std::make_shared<BRRecord>();
+        early->setExamDate(localDate(2001, 4, 20));
+        records.prepend(early);
+        break;
+    }
+    case 6: {
+        auto other = std::make_shared<PatientRecord>(*patient);
+        other->setBirthDate(localDate(1999, 9, 9));
+        QVERIFY(document->loadDataRepresentation(PatientRecordArchive::archivedDataWithRootObject(*other),
+                                                 QString()));
+        break;
+    }
+    }
+    expectFresh("after");
 }
 
 void tst_BRDocumentSeries::scoreForIndex_data()

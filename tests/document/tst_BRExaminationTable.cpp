@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QUndoStack>
 
@@ -71,6 +73,9 @@ private slots:
     void selectionAndCurrentExaminationFollowEachOther();
     void copyGivesTabSeparatedRows();
     void keyboardEditsAndCancels();
+    void editsReadOnlyTheCellsTheyChange_data();
+    void editsReadOnlyTheCellsTheyChange();
+    void columnsAreAsWideAsTheirCells();
 };
 
 void tst_BRExaminationTable::cellsShowTheSeries_data()
@@ -265,6 +270,92 @@ void tst_BRExaminationTable::keyboardEditsAndCancels()
     QTRY_COMPARE(document->undoStack()->count(), 1); // the delegate commits from the event loop
     QCOMPARE(modelOf(document)->index(0, Model::ExamDateColumn).data().toString(),
              QStringLiteral("1/1/2004"));
+}
+
+void tst_BRExaminationTable::editsReadOnlyTheCellsTheyChange_data()
+{
+    // What the table is told changed, as "top,left-bottom,right" per notice: a long series pays for every
+    // cell it is told about, so an edit names only the cells that show it.
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("notices");
+    QTest::newRow("note typed") << "note"
+                                << "0,8-0,8";
+    QTest::newRow("score chosen") << "score"
+                                  << "0,6-0,7";
+    QTest::newRow("score chosen, undone") << "score undone"
+                                          << "0,6-0,7";
+    QTest::newRow("identifier") << "identifier"
+                                << "";
+    QTest::newRow("birth date: every age") << "birth date"
+                                           << "0,0-2,8";
+}
+
+void tst_BRExaminationTable::editsReadOnlyTheCellsTheyChange()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, notices);
+    Fixture fixture;
+    BRDocument* document = threeExaminations(fixture);
+    QSignalSpy changed(modelOf(document), &QAbstractItemModel::dataChanged);
+    auto chooseScore = [document] {
+        document->generalSeverityPopUp->setCurrentIndex(1);
+        emit document->generalSeverityPopUp->activated(1);
+    };
+    if (edit == QLatin1String("note")) {
+        QTest::keyClick(document->noteText, Qt::Key_X);
+    } else if (edit == QLatin1String("score")) {
+        chooseScore();
+    } else if (edit == QLatin1String("score undone")) {
+        chooseScore();
+        changed.clear();
+        document->undoStack()->undo();
+        QCOMPARE(document->patientRecord()->brRecordsArray().first()->generalSeverity(), 0);
+    } else {
+        QLineEdit* edited =
+            field(document, edit == QLatin1String("identifier") ? "referenceIDField" : "birthDateField");
+        edited->setText(edit == QLatin1String("identifier") ? QStringLiteral("T-2")
+                                                            : QStringLiteral("3/16/2001"));
+        emit edited->editingFinished();
+        QCOMPARE(document->undoStack()->count(), 1);
+    }
+    QStringList seen;
+    for (const QList<QVariant>& notice : changed) {
+        const auto topLeft = notice.at(0).toModelIndex();
+        const auto bottomRight = notice.at(1).toModelIndex();
+        seen << QStringLiteral("%1,%2-%3,%4")
+                    .arg(topLeft.row())
+                    .arg(topLeft.column())
+                    .arg(bottomRight.row())
+                    .arg(bottomRight.column());
+    }
+    QCOMPARE(seen.join(QLatin1Char(';')), notices);
+}
+
+void tst_BRExaminationTable::columnsAreAsWideAsTheirCells()
+{
+    Fixture fixture;
+    BRDocument* document = threeExaminations(fixture);
+    QTableView* table = document->examinationsTable;
+    const QHeaderView* header = table->horizontalHeader();
+    // QTableView's own measure of a column's cells (public on the base class).
+    const QAbstractItemView* view = table;
+    auto contentWidth = [&](int column) {
+        return std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    };
+    // Fitted once the events at hand are done, as the header's own fitting is.
+    for (int column = 0; column < Model::NoteColumn; ++column)
+        QTRY_COMPARE(table->columnWidth(column), contentWidth(column));
+
+    // A stored value wider than any offered widens its column and the total's at once.
+    const BRRecordPtr record = document->patientRecord()->brRecordsArray().at(1);
+    document->undoStack()->push(new BRChangeFieldCommand(document, record, BRField::AirTrapping,
+                                                         std::int64_t(5'000'000'000'000'000'000)));
+    QCOMPARE(modelOf(document)->index(1, Model::AirTrappingColumn).data().toString(),
+             QStringLiteral("5000000000000000000"));
+    for (const int column : {int(Model::AirTrappingColumn), int(Model::TotalColumn)}) {
+        QVERIFY2(table->columnWidth(column) >= contentWidth(column), qPrintable(QString::number(column)));
+        QVERIFY(table->columnWidth(column) > header->sectionSizeHint(column));
+    }
 }
 
 QTEST_MAIN(tst_BRExaminationTable)
