@@ -74,7 +74,13 @@ void UserDefaults::setObject(const QVariant& value, const QString& key)
         removeObjectForKey(key);
         return;
     }
-    openSettings()->setValue(key, value);
+    // Setting the value a key already holds leaves the file alone: writing it means locking and flushing it
+    // to disk, and callers note such things (the folder of a document opened) on every open.
+    const auto settings = openSettings();
+    const QVariant stored = settings->value(key);
+    if (stored.metaType() == value.metaType() && stored == value)
+        return;
+    settings->setValue(key, value);
 }
 
 void UserDefaults::removeObjectForKey(const QString& key)

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -35,6 +36,7 @@ private slots:
     void userValueWinsOverRegistration();
     void registeringAndReadingWriteNothing_data();
     void registeringAndReadingWriteNothing();
+    void settingTheValueHeldRewritesNothing();
     void removingUserValueUncoversRegistered();
     void registeringAgainReplaces();
     void stringForKey_data();
@@ -127,6 +129,31 @@ void TestUserDefaults::registeringAndReadingWriteNothing()
     QSettings onDisk(m_settingsFile, QSettings::IniFormat);
     QVERIFY(!onDisk.contains(kExtensionKey));
     QVERIFY(!onDisk.contains(QStringLiteral("Count")));
+}
+
+void TestUserDefaults::settingTheValueHeldRewritesNothing()
+{
+    // The settings file is written anew (a new file put in place) whenever it changes.
+    auto fileNumber = [this] {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(m_settingsFile).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QString key = QStringLiteral("Last Folder");
+    defaults.setObject(QStringLiteral("/data/clinic"), key);
+    defaults.synchronize();
+    const auto written = fileNumber();
+    QVERIFY(written != 0);
+
+    defaults.setObject(QStringLiteral("/data/clinic"), key);
+    defaults.synchronize();
+    QCOMPARE(fileNumber(), written);
+
+    defaults.setObject(QStringLiteral("/data/other clinic"), key);
+    defaults.synchronize();
+    QVERIFY(fileNumber() != written);
+    QCOMPARE(QSettings(m_settingsFile, QSettings::IniFormat).value(key).toString(),
+             QStringLiteral("/data/other clinic"));
 }
 
 void TestUserDefaults::removingUserValueUncoversRegistered()
