@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -209,6 +210,18 @@ DrawingContext* DrawingContext::current()
     return g_current;
 }
 
+void DrawingContext::saveGraphicsState()
+{
+    m_savedColors.append({m_fillColor, m_strokeColor});
+}
+
+void DrawingContext::restoreGraphicsState()
+{
+    if (m_savedColors.isEmpty())
+        return;
+    std::tie(m_fillColor, m_strokeColor) = m_savedColors.takeLast();
+}
+
 DrawingContextScope::DrawingContextScope(DrawingContext& context) : m_previous(g_current)
 {
     g_current = &context;
@@ -223,6 +236,9 @@ PainterDrawingContext::PainterDrawingContext(QPainter& painter) : m_painter(pain
 
 PainterDrawingContext::~PainterDrawingContext()
 {
+    // States a pass left saved (a scope never ends early) still leave the painter as it was.
+    while (savedStateCount() > 0 && m_painter.isActive())
+        restoreGraphicsState();
     if (!m_prepared || !m_painter.isActive())
         return;
     m_painter.setPen(m_savedPen);
@@ -447,8 +463,53 @@ void PainterDrawingContext::frameRect(const QRectF& rect)
     m_painter.fillPath(frame, brush(fillColor()));
 }
 
+void PainterDrawingContext::saveGraphicsState()
+{
+    // Ovals under a clip may not be painted; the run of merged ones starts again on either side of it.
+    endOvalRun();
+    DrawingContext::saveGraphicsState();
+    m_painter.save();
+}
+
+void PainterDrawingContext::restoreGraphicsState()
+{
+    if (savedStateCount() == 0)
+        return;
+    endOvalRun();
+    DrawingContext::restoreGraphicsState();
+    m_painter.restore();
+}
+
+void PainterDrawingContext::clipToRect(const QRectF& rect)
+{
+    endOvalRun();
+    const QRectF r = rect.normalized();
+    // A rectangle that is empty or not finite leaves nothing to draw in.
+    const bool usable = r.width() > 0.0 && r.height() > 0.0 && std::isfinite(r.left()) &&
+                        std::isfinite(r.top()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    m_painter.setClipRect(usable ? r : QRectF(), Qt::IntersectClip);
+}
+
 void frameRect(const QRectF& rect)
 {
     if (DrawingContext* context = DrawingContext::current())
         context->frameRect(rect);
+}
+
+void rectClip(const QRectF& rect)
+{
+    if (DrawingContext* context = DrawingContext::current())
+        context->clipToRect(rect);
+}
+
+GraphicsStateScope::GraphicsStateScope() : m_context(DrawingContext::current())
+{
+    if (m_context)
+        m_context->saveGraphicsState();
+}
+
+GraphicsStateScope::~GraphicsStateScope()
+{
+    if (m_context)
+        m_context->restoreGraphicsState();
 }

@@ -18,6 +18,8 @@ class BezierPath;
 // drawing pass runs (a DrawingContextScope makes one current) and holds the current fill and stroke
 // colours, which start black. Paths, named colours, text drawing and frameRect() go through it, so the
 // same drawing code can paint (PainterDrawingContext) or be recorded for tests (RecordingDrawingContext).
+// Like Cocoa's graphics state, the colours and the clip can be saved and restored in nested pairs; a pass
+// starts unclipped (beyond its device) and ends with every state it saved restored by its scopes.
 // Single-threaded, like all drawing in the program.
 class DrawingContext
 {
@@ -45,9 +47,20 @@ public:
     // A frame one unit wide just inside rect, in the fill colour; an empty rect draws nothing.
     virtual void frameRect(const QRectF& rect) = 0;
 
+    // Saves the colours and the clip; restoreGraphicsState() brings back the last state saved and does
+    // nothing when none is saved. Overrides call the base.
+    virtual void saveGraphicsState();
+    virtual void restoreGraphicsState();
+    // Narrows the clip to rect (the intersection with the clip in effect) until the state saved before
+    // it is restored: nothing drawn afterwards paints outside it.
+    virtual void clipToRect(const QRectF& rect) = 0;
+    // How many saved states are waiting for their restore.
+    qsizetype savedStateCount() const { return m_savedColors.size(); }
+
 private:
     Color m_fillColor = Color::blackColor();
     Color m_strokeColor = Color::blackColor();
+    QList<std::pair<Color, Color>> m_savedColors;
 };
 
 // Makes a context current for its lifetime and restores the one before (passes may nest, for example
@@ -96,6 +109,10 @@ public:
     void fillPath(const BezierPath& path) override;
     void drawText(const QString& text, QPointF topLeft, const QFont& font, const Color& color) override;
     void frameRect(const QRectF& rect) override;
+    // The painter's own save() and restore(); a restore without its save leaves the painter alone.
+    void saveGraphicsState() override;
+    void restoreGraphicsState() override;
+    void clipToRect(const QRectF& rect) override;
 
 private:
     struct PenKey
@@ -157,3 +174,21 @@ private:
 
 // NSFrameRect: frames rect in the current context's colour; does nothing outside a drawing pass.
 void frameRect(const QRectF& rect);
+
+// NSRectClip: narrows the current context's clip to rect; does nothing outside a drawing pass. Used
+// inside a GraphicsStateScope, which undoes it.
+void rectClip(const QRectF& rect);
+
+// Saves the current context's graphics state for the scope's lifetime (saveGraphicsState at the start,
+// restoreGraphicsState at the end, also when the drawing throws); does nothing outside a drawing pass.
+class GraphicsStateScope
+{
+public:
+    GraphicsStateScope();
+    ~GraphicsStateScope();
+    GraphicsStateScope(const GraphicsStateScope&) = delete;
+    GraphicsStateScope& operator=(const GraphicsStateScope&) = delete;
+
+private:
+    DrawingContext* m_context;
+};

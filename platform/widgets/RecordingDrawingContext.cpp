@@ -66,6 +66,12 @@ QString DrawingOperation::description() const
             .arg(text, pointText(point), QString::number(font.pixelSize()), colorText(color));
     case Kind::FrameRect:
         return QStringLiteral("frame %1 %2").arg(rectText(rect), colorText(color));
+    case Kind::SaveGraphicsState:
+        return QStringLiteral("save");
+    case Kind::RestoreGraphicsState:
+        return QStringLiteral("restore");
+    case Kind::ClipRect:
+        return QStringLiteral("clip %1").arg(rectText(rect));
     }
     return {};
 }
@@ -112,6 +118,42 @@ void RecordingDrawingContext::frameRect(const QRectF& rect)
     operation.rect = rect;
 }
 
+void RecordingDrawingContext::saveGraphicsState()
+{
+    DrawingContext::saveGraphicsState();
+    record(DrawingOperation::Kind::SaveGraphicsState, Color());
+}
+
+void RecordingDrawingContext::restoreGraphicsState()
+{
+    if (savedStateCount() == 0)
+        return;
+    DrawingContext::restoreGraphicsState();
+    record(DrawingOperation::Kind::RestoreGraphicsState, Color());
+}
+
+void RecordingDrawingContext::clipToRect(const QRectF& rect)
+{
+    DrawingOperation& operation = record(DrawingOperation::Kind::ClipRect, Color());
+    operation.rect = rect;
+}
+
+QList<DrawingOperation> RecordingDrawingContext::paintingOperations() const
+{
+    QList<DrawingOperation> result;
+    for (const DrawingOperation& operation : m_operations) {
+        switch (operation.kind) {
+        case DrawingOperation::Kind::SaveGraphicsState:
+        case DrawingOperation::Kind::RestoreGraphicsState:
+        case DrawingOperation::Kind::ClipRect:
+            break;
+        default:
+            result.append(operation);
+        }
+    }
+    return result;
+}
+
 QList<DrawingOperation> RecordingDrawingContext::operations(DrawingOperation::Kind kind) const
 {
     QList<DrawingOperation> result;
@@ -140,6 +182,15 @@ void RecordingDrawingContext::replay(DrawingContext& target) const
         case DrawingOperation::Kind::FrameRect:
             target.setFillColor(operation.color);
             target.frameRect(operation.rect);
+            break;
+        case DrawingOperation::Kind::SaveGraphicsState:
+            target.saveGraphicsState();
+            break;
+        case DrawingOperation::Kind::RestoreGraphicsState:
+            target.restoreGraphicsState();
+            break;
+        case DrawingOperation::Kind::ClipRect:
+            target.clipToRect(operation.rect);
             break;
         }
     }

@@ -13,7 +13,10 @@ struct DrawingOperation
         Stroke,
         Fill,
         Text,
-        FrameRect
+        FrameRect,
+        SaveGraphicsState,
+        RestoreGraphicsState,
+        ClipRect
     };
 
     Kind kind = Kind::Stroke;
@@ -23,7 +26,7 @@ struct DrawingOperation
     QString text;    // Text
     QPointF point;   // Text: top-left of the first line's box
     QFont font;      // Text
-    QRectF rect;     // FrameRect
+    QRectF rect;     // FrameRect, ClipRect
 
     double lineWidth() const { return path.lineWidth(); }
     QList<QPointF> points() const { return path.points(); }
@@ -47,9 +50,15 @@ public:
     void fillPath(const BezierPath& path) override;
     void drawText(const QString& text, QPointF topLeft, const QFont& font, const Color& color) override;
     void frameRect(const QRectF& rect) override;
+    // Recorded as operations of their own, in the order asked for; a restore without its save is not.
+    void saveGraphicsState() override;
+    void restoreGraphicsState() override;
+    void clipToRect(const QRectF& rect) override;
 
     const QList<DrawingOperation>& operations() const { return m_operations; }
     QList<DrawingOperation> operations(DrawingOperation::Kind kind) const;
+    // The operations that paint (strokes, fills, texts and frames), without the graphics state's.
+    QList<DrawingOperation> paintingOperations() const;
     void clear() { m_operations.clear(); }
     void replay(DrawingContext& target) const;
     // All operations' descriptions, one per line.

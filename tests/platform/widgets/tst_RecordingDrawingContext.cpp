@@ -43,6 +43,8 @@ private slots:
     void recordsOperationsWithTheirColours();
     void replayPaintsWhatDirectPaintingPaints();
     void scopesNestAndRestore();
+    void clipHoldsUntilItsStateIsRestored_data();
+    void clipHoldsUntilItsStateIsRestored();
 };
 
 void TestRecordingDrawingContext::recordsOperationsWithTheirColours()
@@ -124,6 +126,78 @@ void TestRecordingDrawingContext::scopesNestAndRestore()
         QCOMPARE(outer.fillColor(), Color::redColor());
     }
     QCOMPARE(DrawingContext::current(), nullptr);
+}
+
+void TestRecordingDrawingContext::clipHoldsUntilItsStateIsRestored_data()
+{
+    QTest::addColumn<qreal>("pixelRatio");
+    QTest::newRow("1x") << qreal(1);
+    QTest::newRow("2x") << qreal(2);
+}
+
+void TestRecordingDrawingContext::clipHoldsUntilItsStateIsRestored()
+{
+    QFETCH(qreal, pixelRatio);
+    // Blue everywhere within a nested clip, then red everywhere once both states are restored; a restore
+    // too many changes nothing.
+    const QRectF all(0, 0, 120, 90);
+    auto scene = [&] {
+        Color::greenColor().set();
+        {
+            GraphicsStateScope outer;
+            rectClip(QRectF(10, 10, 60, 60));
+            {
+                GraphicsStateScope inner;
+                rectClip(QRectF(30, 20, 80, 30));
+                Color::blueColor().set();
+                BezierPath::bezierPathWithRect(all).fill();
+            }
+            // The inner restore brought back the colour saved with it.
+            BezierPath::bezierPathWithRect(QRectF(10, 60, 10, 10)).fill();
+        }
+        DrawingContext::current()->restoreGraphicsState();
+        Color::redColor().setFill();
+        BezierPath::bezierPathWithRect(QRectF(100, 70, 20, 20)).fill();
+    };
+    RecordingDrawingContext recording;
+    {
+        DrawingContextScope scope(recording);
+        scene();
+    }
+    QStringList kinds;
+    for (const DrawingOperation& operation : recording.operations())
+        kinds << operation.description().section(u' ', 0, 0);
+    QCOMPARE(kinds,
+             QStringList({"save", "clip", "save", "clip", "fill", "restore", "fill", "restore", "fill"}));
+    QCOMPARE(recording.operations().at(3).rect, QRectF(30, 20, 80, 30));
+    QCOMPARE(recording.operations().at(6).color, Color::greenColor());
+    QCOMPARE(recording.savedStateCount(), 0);
+    QCOMPARE(recording.paintingOperations().size(), 3);
+
+    QImage direct(QSize(120, 90) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    direct.setDevicePixelRatio(pixelRatio);
+    direct.fill(Qt::white);
+    {
+        QPainter painter(&direct);
+        PainterContextGuard guard(painter);
+        scene();
+    }
+    // Blue exactly where both clips overlap, green in the outer clip's corner, red outside every clip.
+    const QImage unscaled = direct.scaled(120, 90);
+    QRegion expectedBlue(QRect(30, 20, 40, 30));
+    QCOMPARE(compareCoverage(unscaled.copy(0, 0, 100, 60), expectedBlue, Qt::blue), QString());
+    QCOMPARE(unscaled.pixelColor(15, 65), QColor(Qt::green));
+    QCOMPARE(unscaled.pixelColor(110, 80), QColor(Qt::red));
+
+    QImage replayed(direct.size(), QImage::Format_ARGB32_Premultiplied);
+    replayed.setDevicePixelRatio(pixelRatio);
+    replayed.fill(Qt::white);
+    {
+        QPainter painter(&replayed);
+        PainterDrawingContext context(painter);
+        recording.replay(context);
+    }
+    QCOMPARE(replayed, direct);
 }
 
 QTEST_MAIN(TestRecordingDrawingContext)
