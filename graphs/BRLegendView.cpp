@@ -9,6 +9,7 @@
 #include "platform/widgets/StringDrawing.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -76,11 +77,16 @@ void BRLegendView::drawRect(const QRectF&)
         const bool contribution = data->showingContributionGraph();
         TextAttributes attributes;
         attributes.font = Font::labelFontOfSize(kFontSize);
+        // Every text stays inside the frame, as far from its right and bottom sides as the first line is
+        // from its left and top: one line each, the last (the notes) wrapped over the rest of the height.
+        const QRectF inside = QRectF(rect()).adjusted(kLeft, kTop, -kLeft, -kTop);
         QPointF point(kLeft, kTop);
         for (const LegendLine& line : kLines) {
             if (contribution && line.contributionColor)
                 attributes.foregroundColor = *line.contributionColor;
-            drawAtPoint((data->*line.text)(), point, attributes);
+            const double bottom =
+                line.steps > 0 ? std::min(point.y() + kLineStep, inside.bottom()) : inside.bottom();
+            drawInRect((data->*line.text)(), QRectF(point, QPointF(inside.right(), bottom)), attributes);
             point.ry() += line.steps * kLineStep;
         }
     }

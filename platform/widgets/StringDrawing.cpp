@@ -11,6 +11,35 @@
 namespace {
 
 constexpr double kDefaultFontSize = 12.0;
+const QString kEllipsis = QStringLiteral("\u2026");
+
+// The width of a line as drawAtPoint() lays it out.
+double lineWidth(const QString& line, const QFont& font)
+{
+    return TextBlockLayout(line, font).size().width();
+}
+
+// Spaces at a line's end show nothing and are not kept where a line is wrapped.
+QString withoutTrailingSpaces(QString line)
+{
+    while (!line.isEmpty() && line.back().isSpace())
+        line.chop(1);
+    return line;
+}
+
+// The line shortened at its end, by whole characters, until it and an ellipsis fit in width.
+QString withEllipsis(QString line, const QFont& font, double width)
+{
+    line = withoutTrailingSpaces(line);
+    while (!line.isEmpty() && lineWidth(line + kEllipsis, font) > width) {
+        line.chop(line.size() >= 2 && line.back().isLowSurrogate() &&
+                          line.at(line.size() - 2).isHighSurrogate()
+                      ? 2
+                      : 1);
+        line = withoutTrailingSpaces(line);
+    }
+    return line + kEllipsis;
+}
 
 } // namespace
 
@@ -47,6 +76,69 @@ void drawAtPoint(const QString& text, QPointF point, const TextAttributes& attri
 QSizeF sizeWithAttributes(const QString& text, const TextAttributes& attributes)
 {
     return TextBlockLayout(text, attributes.resolvedFont()).size();
+}
+
+QString fittedText(const QString& text, const QSizeF& size, const TextAttributes& attributes)
+{
+    const QFont font = attributes.resolvedFont();
+    const double width = size.width();
+    const double height = size.height();
+    if (!(width > 0.0) || !(height > 0.0))
+        return {};
+    const QSizeF whole = sizeWithAttributes(text, attributes);
+    if (whole.width() <= width && whole.height() <= height)
+        return text;
+
+    // Laid out as drawAtPoint() does (tab stops, leading, line breaks), but wrapped to the width.
+    QTextLayout layout(TextBlockLayout::normalizedText(text), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(TextBlockLayout::kTabStopDistance);
+    layout.setTextOption(option);
+    QStringList lines;
+    bool leftOut = false;
+    double y = 0.0;
+    const QString laidOut = layout.text();
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setLeadingIncluded(true);
+        line.setPosition(QPointF(0.0, y));
+        y += line.height();
+        if (y > height) {
+            leftOut = true;
+            break;
+        }
+        QString lineText = laidOut.mid(line.textStart(), line.textLength());
+        if (lineText.endsWith(QChar::LineSeparator))
+            lineText.chop(1);
+        lines << withoutTrailingSpaces(lineText);
+    }
+    layout.endLayout();
+    // Not even the ellipsis fits: nothing can be shown.
+    if (lines.isEmpty() || lineWidth(kEllipsis, font) > width)
+        return {};
+    // What wrapping could not bring within the width (a character wider than it) is cut too.
+    bool lastCut = false;
+    for (QString& line : lines) {
+        lastCut = lineWidth(line, font) > width;
+        if (lastCut)
+            line = withEllipsis(line, font, width);
+    }
+    if (leftOut && !lastCut)
+        lines.last() = withEllipsis(lines.last(), font, width);
+    return lines.join(u'\n');
+}
+
+void drawInRect(const QString& text, const QRectF& rect, const TextAttributes& attributes)
+{
+    DrawingContext* context = DrawingContext::current();
+    if (!context)
+        return;
+    // A rectangle of no width or height (or a negative one) holds nothing.
+    const QString fitted = fittedText(text, rect.size(), attributes);
+    if (!fitted.isEmpty())
+        context->drawText(fitted, rect.topLeft(), attributes.resolvedFont(), attributes.resolvedColor());
 }
 
 TextBlockLayout::TextBlockLayout(const QString& text, const QFont& font)

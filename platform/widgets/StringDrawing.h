@@ -37,6 +37,15 @@ void drawAtPoint(const QString& text, QPointF point, const TextAttributes& attri
 // The size that drawAtPoint() covers, without drawing; usable outside a drawing pass.
 QSizeF sizeWithAttributes(const QString& text, const TextAttributes& attributes = {});
 
+// drawInRect:withAttributes: with word wrapping and a truncated tail: draws fittedText() at the rectangle's
+// top-left, so nothing of the text lies outside the rectangle. Does nothing outside a drawing pass.
+void drawInRect(const QString& text, const QRectF& rect, const TextAttributes& attributes = {});
+// The text as drawInRect() draws it in a rectangle of this size: the text itself when it fits as it
+// stands; otherwise its lines wrapped at word boundaries to the width (a word wider than that wherever it
+// must), as many as fit in the height, the line breaks made "\n", and when some of the text is left out
+// the last line shortened to end in "…". Empty when not even one line fits.
+QString fittedText(const QString& text, const QSizeF& size, const TextAttributes& attributes = {});
+
 // Lays text out the way Cocoa draws an attributed string at a point with default paragraph settings: no
 // wrapping, tab stops every 28 units from the drawing point, and "\r", "\n" and "\r\n" each start a new
 // line. Coordinates are relative to the drawing point, y downwards; line 0's box starts at y = 0.

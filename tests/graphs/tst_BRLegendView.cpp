@@ -5,6 +5,7 @@
 #include "graphs/BRLegendView.h"
 #include "platform/widgets/StringDrawing.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -20,6 +21,8 @@ private slots:
     void drawsTheSummaryLines_data();
     void drawsTheSummaryLines();
     void noteStartsOnTheLineBelowItsLabel();
+    void textsStayInsideTheFrame_data();
+    void textsStayInsideTheFrame();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -87,6 +90,8 @@ void TestBRLegendView::drawsTheSummaryLines()
     // Both legends, whichever graph they stand beside, draw the same, from the top down.
     for (BRLegendView* legend : {m_document->cummulativeLegendView, m_document->componentLegendView}) {
         QVERIFY(legend->isFlipped());
+        // High and wide enough for every line: a legend draws only what fits inside its frame.
+        legend->resize(220, 300);
         RecordingDrawingContext context;
         QVERIFY(legend->drawInContext(context));
         const QList<DrawingOperation> operations = context.operations();
@@ -130,6 +135,73 @@ void TestBRLegendView::noteStartsOnTheLineBelowItsLabel()
     };
     QCOMPARE(inkRows(QString()), 0);
     QVERIFY(inkRows(QStringLiteral("WWWW")) > 3);
+}
+
+void TestBRLegendView::textsStayInsideTheFrame_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("noteLines"); // lines of the notes text drawn, its label included
+    QTest::addColumn<bool>("noteCut");  // whether the notes end in "…"
+
+    const QString sentence =
+        QStringLiteral("Right upper lobe consolidation, improving since the last film; ");
+    const QSize window(220, 300);
+    QTest::newRow("short note: as it stands") << "AB123"
+                                              << "clear lungs" << window << 2 << false;
+    QTest::newRow("long note: wrapped") << "AB123" << sentence + sentence << window << 4 << false;
+    QTest::newRow("too long a note: cut") << "AB123" << sentence.repeated(10) << window << 5 << true;
+    QTest::newRow("unbreakable note") << "AB123" << QString(300, u'W') << window << 5 << true;
+    QTest::newRow("long identifier: one line, cut") << QString(80, u'8') << "clear" << window << 2 << false;
+    QTest::newRow("low legend: no room for the note") << "AB123"
+                                                      << "clear" << QSize(220, 230) << 0 << false;
+}
+
+void TestBRLegendView::textsStayInsideTheFrame()
+{
+    QFETCH(QString, identifier);
+    QFETCH(QString, note);
+    QFETCH(QSize, size);
+    QFETCH(int, noteLines);
+    QFETCH(bool, noteCut);
+
+    setPatient(m_document, {Exam{30}}, 0);
+    m_document->window()->findChild<QLineEdit*>(QStringLiteral("referenceIDField"))->setText(identifier);
+    m_document->noteText->setPlainText(note);
+    BRLegendView* legend = m_document->cummulativeLegendView;
+    legend->setMinimumSize(0, 0);
+    legend->resize(size);
+    RecordingDrawingContext context;
+    QVERIFY(legend->drawInContext(context));
+
+    // Every text's box lies inside the frame's one-unit line.
+    const QRectF inside = QRectF(legend->rect()).adjusted(1, 1, -1, -1);
+    const QList<DrawingOperation> texts = context.operations(DrawingOperation::Kind::Text);
+    for (const DrawingOperation& text : texts) {
+        const QRectF box(text.point, sizeWithAttributes(text.text, {text.font, {}}));
+        QVERIFY2(inside.contains(box), qPrintable(text.description()));
+    }
+    // The lines above the notes, at their places; a line that does not fit its width is cut.
+    QVERIFY(texts.size() >= 10);
+    QCOMPARE(texts.first().point, QPointF(10, 10));
+    const QString id = m_document->patientIDString();
+    const bool idFits = sizeWithAttributes(id, {texts.first().font, {}}).width() <= size.width() - 20;
+    QCOMPARE(texts.first().text == id, idFits);
+    QCOMPARE(texts.first().text.endsWith(QChar(0x2026)), !idFits);
+    QCOMPARE(texts.at(9).point, QPointF(10, 190));
+
+    if (noteLines == 0) {
+        QCOMPARE(texts.size(), 10);
+        return;
+    }
+    QCOMPARE(texts.size(), 11);
+    const DrawingOperation& notes = texts.last();
+    QCOMPARE(notes.point, QPointF(10, 226));
+    QCOMPARE(TextBlockLayout(notes.text, notes.font).lineCount(), noteLines);
+    QCOMPARE(notes.text.endsWith(QChar(0x2026)), noteCut);
+    if (noteLines == 2)
+        QCOMPARE(notes.text, m_document->notesString());
 }
 
 QTEST_MAIN(TestBRLegendView)

@@ -1,10 +1,12 @@
 #include "DrawingTestSupport.h"
 #include "platform/widgets/DrawingContext.h"
+#include "platform/widgets/RecordingDrawingContext.h"
 #include "platform/widgets/StringDrawing.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QtTest>
 #include <cmath>
 
@@ -25,6 +27,8 @@ private slots:
     void pointIsTopLeftOfFirstLineBox();
     void labelFontIsSizedInViewUnits();
     void attributesDefaultToBlackSystemFont();
+    void fittedTextStaysInsideItsRectangle_data();
+    void fittedTextStaysInsideItsRectangle();
 
 private:
     QFont m_font;
@@ -154,6 +158,65 @@ void TestStringDrawing::attributesDefaultToBlackSystemFont()
     QCOMPARE(given.resolvedFont().pixelSize(), 9);
     const TextBlockLayout twoLines(QStringLiteral("a\rb"), Font::labelFontOfSize(9));
     QCOMPARE(sizeWithAttributes(QStringLiteral("a\rb"), given), twoLines.size());
+}
+
+void TestStringDrawing::fittedTextStaysInsideItsRectangle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<int>("lines");     // lines drawn, 0 for nothing
+    QTest::addColumn<bool>("ellipsis"); // whether it ends in "…"
+
+    const QString words = QStringLiteral("Right upper lobe consolidation, improving since the last film");
+    const QString word = QString(120, u'x');
+    QTest::newRow("fits: drawn as it stands")
+        << QStringLiteral("Notes:\rclear\tlungs") << QSizeF(200, 40) << 2 << false;
+    QTest::newRow("wraps at the spaces") << words << QSizeF(120, 100) << 4 << false;
+    QTest::newRow("too long for the height") << words << QSizeF(120, 30) << 2 << true;
+    QTest::newRow("one line") << words << QSizeF(120, 16) << 1 << true;
+    QTest::newRow("a word wider than the width is broken") << word << QSizeF(100, 200) << 9 << false;
+    QTest::newRow("and cut where the height ends") << word << QSizeF(100, 30) << 2 << true;
+    QTest::newRow("line breaks of its own") << QStringLiteral("a\nb\nc\nd") << QSizeF(100, 30) << 2 << true;
+    QTest::newRow("not one line high") << words << QSizeF(120, 5) << 0 << false;
+    QTest::newRow("narrower than an ellipsis") << words << QSizeF(2, 100) << 0 << false;
+    QTest::newRow("no size") << words << QSizeF(-10, 100) << 0 << false;
+}
+
+void TestStringDrawing::fittedTextStaysInsideItsRectangle()
+{
+    QFETCH(QString, text);
+    QFETCH(QSizeF, size);
+    QFETCH(int, lines);
+    QFETCH(bool, ellipsis);
+
+    const TextAttributes attributes{m_font, {}};
+    const QString fitted = fittedText(text, size, attributes);
+    const TextBlockLayout layout(fitted, m_font);
+    QCOMPARE(fitted.isEmpty() ? 0 : layout.lineCount(), lines);
+    QCOMPARE(fitted.endsWith(QChar(0x2026)), ellipsis);
+    if (fitted.isEmpty())
+        return;
+    QVERIFY2(layout.size().width() <= size.width(), qPrintable(fitted));
+    QVERIFY2(layout.size().height() <= size.height(), qPrintable(fitted));
+    const QSizeF whole = sizeWithAttributes(text, attributes);
+    if (whole.width() <= size.width() && whole.height() <= size.height())
+        QCOMPARE(fitted, text);
+    // Nothing but line breaks and the ellipsis is added, and only the end is left out.
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString shown = QString(fitted).remove(QChar(0x2026)).remove(space);
+    const QString all = QString(text).remove(space);
+    QVERIFY2(all.startsWith(shown), qPrintable(fitted));
+    QCOMPARE(shown == all, !ellipsis);
+
+    // Drawn at the rectangle's top-left in one piece.
+    RecordingDrawingContext recording;
+    {
+        DrawingContextScope scope(recording);
+        drawInRect(text, QRectF(QPointF(5, 7), size), attributes);
+    }
+    QCOMPARE(recording.operations().size(), 1);
+    QCOMPARE(recording.operations().first().text, fitted);
+    QCOMPARE(recording.operations().first().point, QPointF(5, 7));
 }
 
 QTEST_MAIN(TestStringDrawing)
