@@ -84,6 +84,10 @@ public:
     const BRRecord& recordForIndex(std::int64_t i) const override;
     std::int64_t currentExamination() const override;
     bool showsGraphHighlight() const override;
+    // The examination a click at this age chooses (BRScoring::examinationForClick); -1 for none.
+    std::int64_t examinationForAge(double age) const override;
+    QString examDateTextForIndex(std::int64_t i) const override;
+    QString ageTextForIndex(std::int64_t i) const override;
 
     // Window.
     QString windowNibName() const override;

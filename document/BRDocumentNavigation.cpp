@@ -19,30 +19,8 @@ void BRDocument::updateArrayOrder()
 
 void BRDocument::setCurrentRecordFromClick(QPointF graphPoint)
 {
-    const std::optional<Date>& birthDate = m_patientRecord->birthDate();
-    if (!birthDate)
-        return;
-    const QList<BRRecordPtr>& records = m_patientRecord->brRecordsArray();
-    // An examination without exam date has no age to compare and is never chosen.
-    std::int64_t best = -1;
-    std::int64_t firstDated = -1;
-    std::int64_t bestDistance = 999999;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const std::optional<Date>& examDate = records.at(i)->examDate();
-        if (!examDate)
-            continue;
-        if (firstDated < 0)
-            firstDated = i;
-        const std::int64_t months = BRScoring::ageInMonths(birthDate, examDate);
-        const std::int64_t distance = BRScoring::clickDistance(months, graphPoint.x());
-        // Strictly smaller: on equal distances the earlier examination stays.
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    if (best < 0)
-        best = firstDated;
+    // The distances are those of the dates as stored, not of a date still being typed.
+    const std::int64_t best = examinationForAge(graphPoint.x());
     if (best < 0)
         return;
     // Leaving an examination whose typed date was rejected is asked about first.
@@ -51,4 +29,11 @@ void BRDocument::setCurrentRecordFromClick(QPointF graphPoint)
     synchronizeToData();
     setCurrentExam(best);
     synchronizeFromData();
+}
+
+std::int64_t BRDocument::examinationForAge(double age) const
+{
+    // The pointer's readout asks at every move: the ages come from the document's own table of them.
+    return BRScoring::examinationForClick(m_patientRecord->birthDate(), m_patientRecord->brRecordsArray(),
+                                          age, [this](qsizetype i) { return ageInMonthsForIndex(i); });
 }

@@ -1,5 +1,8 @@
 #include "document/BRDocument.h"
 #include "model/BRScoring.h"
+#include "platform/core/DateFormatter.h"
+
+#include <QCoreApplication>
 
 const std::shared_ptr<PatientRecord>& BRDocument::patientRecord() const
 {
@@ -39,6 +42,24 @@ void BRDocument::setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& rec
     const qsizetype index = records.indexOf(record);
     if (index >= 0)
         setCurrentExam(index);
+}
+
+QString BRDocument::examDateTextForIndex(std::int64_t i) const
+{
+    const std::optional<Date>& examDate = recordAt(i)->examDate();
+    const std::unique_ptr<DateFormatter> formatter = examDate ? createDateFormatter() : nullptr;
+    return formatter ? formatter->stringFromDate(*examDate) : QString();
+}
+
+QString BRDocument::ageTextForIndex(std::int64_t i) const
+{
+    // No age without both dates: empty, never an age of nought.
+    if (!m_patientRecord->birthDate() || !recordAt(i)->examDate())
+        return QString();
+    // Split as BRScoring::ageYearsAndMonths splits, from the document's count.
+    const std::int64_t months = ageInMonthsForIndex(i);
+    return BRScoring::ageText(QCoreApplication::translate("BRDocument", "%ldy %ldm"), months / 12,
+                              months % 12);
 }
 
 const BRDocument::AgeEntry& BRDocument::ageEntry(std::int64_t i) const

@@ -4,16 +4,38 @@
 #include "graphs/BRGraphData.h"
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/Color.h"
+#include "platform/widgets/DrawingContext.h"
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 // Where the first segment starts, in score points: a bar of all zeros still shows as a sliver.
 constexpr double kBarBase = 0.1;
 constexpr std::int64_t kBandExtra = 10;
+// How far beside and above or below its bar the pointer still names an examination, in view units; a bar
+// narrower than twice this counts as this wide on each side.
+constexpr double kHoverSlack = 3.0;
+
+struct Segment
+{
+    std::int64_t points;
+    Color color;
+};
+
+// Bottom to top: general severity, large lesions, nodular cystic, linear markings, air trapping.
+std::array<Segment, 5> segmentsOf(const BRRecord& record)
+{
+    return {{{record.generalSeverity(), Color::redColor()},
+             {record.largeLesions(), Color::greenColor()},
+             {record.nodularCystic(), Color::purpleColor()},
+             {record.linearMarkings(), Color::orangeColor()},
+             {record.airTrapping(), Color::blueColor()}}};
+}
 
 // A segment stroked in its colour. Segments that cannot paint are not handed to the drawing layer: a
 // zero-length one paints nothing with flat caps (a category of 0 points), and a width of 0 or less would
@@ -34,6 +56,19 @@ void strokeSegment(QPointF from, QPointF to, std::int64_t width, const Color& co
 std::int64_t wrappingSum(std::int64_t a, std::int64_t b)
 {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
+// The score points at which a bar's segments end, bottom to top.
+std::array<double, 5> segmentTops(const BRRecord& record)
+{
+    std::array<double, 5> tops{};
+    std::int64_t top = 0;
+    const std::array<Segment, 5> segments = segmentsOf(record);
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        top = wrappingSum(top, segments.at(k).points);
+        tops.at(k) = static_cast<double>(top);
+    }
+    return tops;
 }
 
 } // namespace
@@ -70,6 +105,15 @@ void BRContributionGraphView::drawGraph()
         if (!data->hasAgeForIndex(i))
             continue;
         const double age = data->ageForIndex(i);
+        const BRRecord& record = data->recordForIndex(i);
+        const std::array<double, 5> tops = segmentTops(record);
+        // A bar within the ranges is drawn whole, as wide as it is; one that leaves them (categories a
+        // stored file holds outside the pop-ups' points, an age off the axis) only as far as it lies inside.
+        std::optional<GraphicsStateScope> clip;
+        if (!std::all_of(tops.begin(), tops.end(), [&](double top) { return isWithinRanges(age, top); })) {
+            clip.emplace();
+            rectClip(seriesClipArea());
+        }
         if (i == data->currentExamination() && data->showsGraphHighlight()) {
             BezierPath band;
             band.setLineWidth(static_cast<double>(bandWidth));
@@ -79,25 +123,49 @@ void BRContributionGraphView::drawGraph()
             if (bandWidth > 0)
                 band.stroke();
         }
-        const BRRecord& record = data->recordForIndex(i);
-        // Bottom to top; each segment ends at the running sum of its category and those below it.
-        const struct
-        {
-            std::int64_t points;
-            Color color;
-        } segments[] = {
-            {record.generalSeverity(), Color::redColor()},  {record.largeLesions(), Color::greenColor()},
-            {record.nodularCystic(), Color::purpleColor()}, {record.linearMarkings(), Color::orangeColor()},
-            {record.airTrapping(), Color::blueColor()},
-        };
         // Each segment starts at the mapped end of the one below; only the first starts at the base.
+        const std::array<Segment, 5> segments = segmentsOf(record);
         QPointF start = pointForXY(age, kBarBase);
-        std::int64_t top = 0;
-        for (const auto& segment : segments) {
-            top = wrappingSum(top, segment.points);
-            const QPointF end = pointForXY(age, static_cast<double>(top));
-            strokeSegment(start, end, width, segment.color);
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            const QPointF end = pointForXY(age, tops.at(k));
+            strokeSegment(start, end, width, segments.at(k).color);
             start = end;
         }
     }
+}
+
+bool BRContributionGraphView::isOverExamination(std::int64_t i, QPointF viewPoint) const
+{
+    const BRGraphData* data = graphData();
+    const double age = data->ageForIndex(i);
+    const double halfWidth =
+        std::max(static_cast<double>(barWidthForRange(minX(), maxX())) / 2.0, kHoverSlack);
+    if (std::fabs(viewPoint.x() - pointForXY(age, kBarBase).x()) > halfWidth)
+        return false;
+    // From the lowest to the highest point the bar reaches.
+    double low = pointForXY(age, kBarBase).y();
+    double high = low;
+    for (double top : segmentTops(data->recordForIndex(i))) {
+        const double y = pointForXY(age, top).y();
+        low = std::max(low, y);
+        high = std::min(high, y);
+    }
+    return viewPoint.y() >= high - kHoverSlack && viewPoint.y() <= low + kHoverSlack;
+}
+
+QStringList BRContributionGraphView::readoutLines(std::int64_t i) const
+{
+    const BRGraphData* data = graphData();
+    const BRRecord& record = data->recordForIndex(i);
+    // The legend's order, which is the bar's from the top down.
+    return {
+        readoutLine(QT_TRANSLATE_NOOP("BRDocument", "Air Trapping"), QString::number(record.airTrapping())),
+        readoutLine(QT_TRANSLATE_NOOP("BRDocument", "Linear Markings"),
+                    QString::number(record.linearMarkings())),
+        readoutLine(QT_TRANSLATE_NOOP("BRDocument", "Nodular Cystic"),
+                    QString::number(record.nodularCystic())),
+        readoutLine(QT_TRANSLATE_NOOP("BRDocument", "Large Lesions"), QString::number(record.largeLesions())),
+        readoutLine(QT_TRANSLATE_NOOP("BRDocument", "General Severity"),
+                    QString::number(record.generalSeverity())),
+        readoutLine(QT_TRANSLATE_NOOP("BRDocument", "Total"), QString::number(data->scoreForIndex(i)))};
 }

@@ -4,7 +4,8 @@
 
 // The total score of every examination over the patient's age: a gray line through the examinations in
 // list order, a black mark at each, and a faint blue disc behind the current one when the document asks
-// for the highlight. Examinations without a positive age are left out.
+// for the highlight. Examinations without a positive age are left out; one whose score lies outside the
+// axis ranges (a stored total of 28 or −5) is drawn clipped to the plot area, and so is the line then.
 class BRCummulativeGraphView : public BRGraphView
 {
     Q_OBJECT
@@ -15,4 +16,9 @@ public:
 
     // The frame, then per plotted examination its disc and mark, then the line over them all.
     void drawGraph() override;
+
+protected:
+    // On the mark: within the highlight's radius of its centre. The readout adds the total score.
+    bool isOverExamination(std::int64_t i, QPointF viewPoint) const override;
+    QStringList readoutLines(std::int64_t i) const override;
 };

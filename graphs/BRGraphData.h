@@ -45,6 +45,13 @@ public:
     // Whether the window shows the contribution graph (the legends then colour the category lines).
     virtual bool showingContributionGraph() const = 0;
 
+    // The examination that a click at this age (in years) on a graph makes current, by the same rule;
+    // -1 when a click would choose none (no birth date, no dated examination).
+    virtual std::int64_t examinationForAge(double age) const = 0;
+    // Examination i's exam date and age as the window shows them; empty where a date is absent.
+    virtual QString examDateTextForIndex(std::int64_t i) const = 0;
+    virtual QString ageTextForIndex(std::int64_t i) const = 0;
+
     // The legend's lines: a localised label and the window's current text each.
     virtual QString patientIDString() const = 0;
     virtual QString birthDateString() const = 0;

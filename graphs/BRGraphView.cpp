@@ -31,3 +31,34 @@ void BRGraphView::graphDataDidChange(unsigned changes)
     if (changes & (BRGraphData::ExaminationsChanged | BRGraphData::CurrentExaminationChanged))
         setNeedsDisplay();
 }
+
+QString BRGraphView::readoutLine(const char* labelKey, const QString& value)
+{
+    return QCoreApplication::translate("BRDocument", "%1: %2")
+        .arg(QCoreApplication::translate("BRDocument", labelKey), value);
+}
+
+QString BRGraphView::readoutForExamination(std::int64_t i) const
+{
+    const BRGraphData* data = graphData();
+    if (!data)
+        return {};
+    QStringList lines{
+        readoutLine(QT_TRANSLATE_NOOP("BRDocument", "Exam Date"), data->examDateTextForIndex(i)),
+        readoutLine(QT_TRANSLATE_NOOP("BRDocument", "Age"), data->ageTextForIndex(i))};
+    lines += readoutLines(i);
+    return lines.join(u'\n');
+}
+
+QString BRGraphView::readoutForPoint(QPointF viewPoint, QPointF graphPoint) const
+{
+    const BRGraphData* data = graphData();
+    if (!data)
+        return {};
+    // The one examination a click here would choose, named only while the pointer is on its mark.
+    const std::int64_t i = data->examinationForAge(graphPoint.x());
+    if (i < 0 || i >= data->examinationCount() || !data->hasAgeForIndex(i) ||
+        !isOverExamination(i, viewPoint))
+        return {};
+    return readoutForExamination(i);
+}

@@ -9,7 +9,9 @@ class BRGraphData;
 // scoring method, and minor intervals of one year and one score point. The graphs read everything they
 // draw from their document, through BRGraphData, at every drawing pass; on screen the picture of the last
 // pass is kept (see LoomworkGraphView) until the data says that what the graph shows changed.
-// Printing and export paint them with the same drawing as the screen.
+// Printing and export paint them with the same drawing as the screen. The pointer over an examination's
+// mark shows a readout of it: the examination a click there would make current, when the pointer is on
+// what the graph draws for it.
 class BRGraphView : public LoomworkGraphView, public LoomworkPrintable
 {
     Q_OBJECT
@@ -26,4 +28,17 @@ public:
     void graphDataDidChange(unsigned changes);
 
     void drawForOutput(QPainter& painter) override;
+
+    // The readout of examination i: its exam date, age and what the graph shows of it (readoutLines), one
+    // line each.
+    QString readoutForExamination(std::int64_t i) const;
+
+protected:
+    QString readoutForPoint(QPointF viewPoint, QPointF graphPoint) const override;
+    // Whether viewPoint lies on what the graph draws for plotted examination i (within a few units).
+    virtual bool isOverExamination(std::int64_t i, QPointF viewPoint) const = 0;
+    // The lines after the date and age in examination i's readout.
+    virtual QStringList readoutLines(std::int64_t i) const = 0;
+    // One line of a readout: a "BRDocument" text key as label, then the value.
+    static QString readoutLine(const char* labelKey, const QString& value);
 };

@@ -152,3 +152,29 @@ std::int64_t BRScoring::clickDistance(std::int64_t months, double age)
         truncated = static_cast<std::int32_t>(difference);
     return std::abs(static_cast<std::int64_t>(truncated));
 }
+
+std::int64_t BRScoring::examinationForClick(const std::optional<Date>& birthDate,
+                                            const QList<BRRecordPtr>& records, double age,
+                                            const std::function<std::int64_t(qsizetype)>& monthsAt)
+{
+    if (!birthDate)
+        return -1;
+    std::int64_t best = -1;
+    std::int64_t firstDated = -1;
+    std::int64_t bestDistance = 999999;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const std::optional<Date>& examDate = records.at(i)->examDate();
+        if (!examDate)
+            continue;
+        if (firstDated < 0)
+            firstDated = i;
+        const std::int64_t months = monthsAt ? monthsAt(i) : ageInMonths(birthDate, examDate);
+        const std::int64_t distance = clickDistance(months, age);
+        // Strictly smaller: on equal distances the earlier examination stays.
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best >= 0 ? best : firstDated;
+}

@@ -4,8 +4,10 @@
 #include "platform/core/Date.h"
 #include "platform/core/GregorianCalendar.h"
 
+#include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The arithmetic of a patient's examinations, with no window and no document: ages from the birth and exam
@@ -55,5 +57,13 @@ QString ageText(const QString& format, std::int64_t years, std::int64_t months);
 // difference cut toward zero to a 32-bit integer (saturating, NaN counts as the largest), then its
 // magnitude. A click chooses the examination with the smallest distance.
 std::int64_t clickDistance(std::int64_t months, double age);
+
+// The examination of `records` that a click at `age` years on a graph chooses: the one whose clickDistance
+// is smallest, the earlier of equal ones; an examination without exam date has no age and is never chosen,
+// and when every distance is out of reach (999999 months or more) the first dated one is. -1 without a
+// birth date or a dated examination. What a click selects and what the pointer's readout names.
+// monthsAt(i), when given, is ageInMonths of examination i, as a caller that keeps them already knows it.
+std::int64_t examinationForClick(const std::optional<Date>& birthDate, const QList<BRRecordPtr>& records,
+                                 double age, const std::function<std::int64_t(qsizetype)>& monthsAt = {});
 
 } // namespace BRScoring

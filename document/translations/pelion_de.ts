@@ -444,6 +444,10 @@
         <translation>Gesamt</translation>
     </message>
     <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
         <source>Identifier: %1</source>
         <translation>Kennung: %1</translation>
     </message>

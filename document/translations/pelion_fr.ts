@@ -444,6 +444,10 @@
         <translation>Total</translation>
     </message>
     <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
         <source>Identifier: %1</source>
         <translation>Identifiant : %1</translation>
     </message>

@@ -10,6 +10,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -72,7 +73,11 @@ QString labelText(double value)
 
 } // namespace
 
-LoomworkGraphView::LoomworkGraphView(QWidget* parent) : MLPrimitiveGraphView(parent) {}
+LoomworkGraphView::LoomworkGraphView(QWidget* parent) : MLPrimitiveGraphView(parent)
+{
+    // Moves without a button pressed drive the readout.
+    setMouseTracking(true);
+}
 
 LoomworkGraphView::~LoomworkGraphView() = default;
 
@@ -135,6 +140,20 @@ QPointF LoomworkGraphView::pointForXY(double x, double y) const
     const double fx = (x - minX()) / usableSpan(minX(), maxX());
     const double fy = (y - minY()) / usableSpan(minY(), maxY());
     return {area.left() + fx * area.width(), area.bottom() - fy * area.height()};
+}
+
+QRectF LoomworkGraphView::seriesClipArea() const
+{
+    // The axis lines are one unit wide, centred on the plot area's left and bottom edges.
+    return plotArea().adjusted(0.5, 0.0, 0.0, -0.5);
+}
+
+bool LoomworkGraphView::isWithinRanges(double x, double y) const
+{
+    auto within = [](double value, double a, double b) {
+        return value >= std::min(a, b) && value <= std::max(a, b);
+    };
+    return within(x, minX(), maxX()) && within(y, minY(), maxY());
 }
 
 QPointF LoomworkGraphView::graphPointForViewPoint(QPointF viewPoint) const
@@ -248,6 +267,7 @@ void LoomworkGraphView::drawForOutput(QPainter& painter)
 void LoomworkGraphView::setNeedsDisplay()
 {
     m_cacheValid = false;
+    hideReadout();
     update();
 }
 
@@ -304,4 +324,51 @@ void LoomworkGraphView::mousePressEvent(QMouseEvent* event)
     const QPointF graphPoint = graphPointForViewPoint(event->position());
     guarded(window(), tr("The examination could not be chosen."),
             [document, graphPoint]() { document->setCurrentRecordFromClick(graphPoint); });
+}
+
+QString LoomworkGraphView::readoutForPoint(QPointF, QPointF) const
+{
+    return {};
+}
+
+void LoomworkGraphView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton)
+        updateReadout(event->position(), event->globalPosition().toPoint());
+    MLPrimitiveGraphView::mouseMoveEvent(event);
+}
+
+void LoomworkGraphView::leaveEvent(QEvent* event)
+{
+    hideReadout();
+    MLPrimitiveGraphView::leaveEvent(event);
+}
+
+void LoomworkGraphView::updateReadout(QPointF viewPoint, QPoint global)
+{
+    QString readout;
+    if (plotArea().contains(viewPoint)) {
+        const QPointF graphPoint = graphPointForViewPoint(viewPoint);
+        // The readout is a convenience: a failure to make one shows none, and is not worth a message.
+        try {
+            readout = readoutForPoint(viewPoint, graphPoint);
+        } catch (...) {
+            readout.clear();
+        }
+    }
+    if (readout.isEmpty()) {
+        hideReadout();
+        return;
+    }
+    // Shown again at every move, so the tip follows the pointer along a mark.
+    m_readout = readout;
+    QToolTip::showText(global, readout, this);
+}
+
+void LoomworkGraphView::hideReadout()
+{
+    if (m_readout.isEmpty())
+        return;
+    m_readout.clear();
+    QToolTip::hideText();
 }

@@ -18,7 +18,9 @@ class QPainter;
 // top-left), and marks. Subclasses draw their series in drawGraph() after calling the base. Every
 // drawing pass goes through the current drawing context, so the same drawGraph() paints on screen, into
 // a printer or a PDF, or is recorded by a test. A click is turned into a graph point and handed to the
-// owning document, which the view refers to without owning.
+// owning document, which the view refers to without owning. While the pointer moves over the plot area,
+// the graph point under it (the same mapping as a click's) is offered to readoutForPoint(), and what that
+// returns is shown as a tooltip: a readout of what lies there. Hovering never draws the content again.
 //
 // On screen the view draws its content once into an image at the device pixel ratio and repaints from
 // it. The image is drawn again, by the same drawGraph() reading the document afresh, when setNeedsDisplay()
@@ -57,8 +59,12 @@ public:
     double minorYInterval() const { return m_minorYInterval; }
     void setMinorYInterval(double interval);
 
-    // The content changed: the cached image is drawn again before the next paint.
+    // The content changed: the cached image is drawn again before the next paint, and a readout shown
+    // goes away (it may name what is no longer there).
     void setNeedsDisplay();
+
+    // The text of the readout shown for the pointer's place, empty while none is shown.
+    QString currentReadout() const { return m_readout; }
 
     // Draws the frame. Overrides call the base first, then draw their series; called only inside a
     // drawing pass (paintEvent, renderInto, drawInContext).
@@ -77,6 +83,12 @@ public:
     // both kMarkSize across; other styles draw nothing.
     void plotMark(int style, double x, double y);
 
+    // Where a series is clipped to where it leaves the axis ranges: the plot area less the halves of the
+    // axis lines that lie inside it, so that nothing drawn there covers an axis.
+    QRectF seriesClipArea() const;
+    // Whether a graph point lies within the axis ranges (in either order), edges included.
+    bool isWithinRanges(double x, double y) const;
+
     // One drawing pass into the given context (a test records the view's drawing this way). False when
     // the drawing threw; the failure is reported as for a paint event.
     bool drawInContext(DrawingContext& context);
@@ -87,8 +99,14 @@ public:
     void drawForOutput(QPainter& painter);
 
 protected:
+    // The readout for the pointer at viewPoint, inside the plot area; graphPoint is that point in graph
+    // coordinates, mapped as a click there is. Empty (the default) for nothing to show.
+    virtual QString readoutForPoint(QPointF viewPoint, QPointF graphPoint) const;
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -106,10 +124,14 @@ private:
 
     void drawAxes(const QRectF& area);
     CacheKey cacheKey() const;
+    // Shows the readout for the pointer at viewPoint (global: the same place on screen), or hides it.
+    void updateReadout(QPointF viewPoint, QPoint global);
+    void hideReadout();
 
     QImage m_cache;
     CacheKey m_cacheKey;
     bool m_cacheValid = false;
+    QString m_readout;
 
     QPointer<LoomworkDocument> m_owningDocument;
     QString m_xTitle;

@@ -121,6 +121,20 @@ inline DrawingOperation fillOvalOperation(const QRectF& rect, const Color& color
     return operation;
 }
 
+// The operations as drawn inside a saved graphics state clipped to rect.
+inline QList<DrawingOperation> clippedOperations(const QList<DrawingOperation>& operations,
+                                                 const QRectF& rect)
+{
+    DrawingOperation save;
+    save.kind = DrawingOperation::Kind::SaveGraphicsState;
+    DrawingOperation clip;
+    clip.kind = DrawingOperation::Kind::ClipRect;
+    clip.rect = rect;
+    DrawingOperation restore;
+    restore.kind = DrawingOperation::Kind::RestoreGraphicsState;
+    return QList<DrawingOperation>{save, clip} + operations + QList<DrawingOperation>{restore};
+}
+
 inline QString describe(const QList<DrawingOperation>& operations)
 {
     QStringList lines;

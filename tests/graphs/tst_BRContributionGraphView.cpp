@@ -184,6 +184,9 @@ void TestBRContributionGraphView::widthsFollowTheRange()
         expected << band(view, 5.0, bandWidth);
     if (barWidth > 0)
         expected += exampleSegments(view, 5.0, barWidth);
+    // An empty range does not hold the examination's age: its bar is drawn clipped to the plot area.
+    if (!view->isWithinRanges(5.0, 8.0))
+        expected = clippedOperations(expected, view->seriesClipArea());
     GRAPHS_COMPARE_OPERATIONS(seriesOf(view), expected);
 }
 
@@ -212,11 +215,15 @@ void TestBRContributionGraphView::extremeScoresStayInsideTheView()
     BRContributionGraphView* view = m_document->componentGraphView;
     view->resize(420, 300);
     const QImage image = paintedImage(*view, view->size());
-    // Each red segment alone already leaves the view: up from 0.1 for the first, down for the second.
+    // Each red segment alone already leaves the plot: up from 0.1 for the first, down for the second,
+    // which is clipped where the x axis begins: the axis stays black and nothing red lies below it.
     const QPointF top = view->pointForXY(5, 24);
-    const QPointF bottom = view->pointForXY(6, 0.05);
+    const QPointF bottom = view->pointForXY(6, 0.0);
     QVERIFY(isNear(image.pixelColor(qFloor(top.x()), qFloor(top.y())), Qt::red));
-    QVERIFY(isNear(image.pixelColor(qFloor(bottom.x()), qFloor(bottom.y())), Qt::red));
+    QVERIFY(isNear(image.pixelColor(qFloor(bottom.x()), qFloor(bottom.y())), Qt::black, 10));
+    for (int y = qFloor(bottom.y()); y < image.height(); ++y)
+        QVERIFY2(!isNear(image.pixelColor(qFloor(bottom.x()), y), Qt::red, 60),
+                 qPrintable(QString::number(y)));
 }
 
 QTEST_MAIN(TestBRContributionGraphView)
