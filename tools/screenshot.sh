@@ -22,28 +22,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
 
-# A fictitious child followed from two to eleven years; moments at noon UTC, so every time zone shows
-# the same days.
-cat > "$work/sample.json" <<'JSON'
-{
-  "referenceString": "CF-0042",
-  "birthDate": "2012-04-12T12:00:00Z",
-  "examinations": [
-    {"note": "Baseline film.", "examDate": "2014-05-20T12:00:00Z", "airTrapping": 1, "linearMarkings": 1,
-     "nodularCystic": 0, "largeLesions": 0, "generalSeverity": 1},
-    {"note": "", "examDate": "2016-03-08T12:00:00Z", "airTrapping": 2, "linearMarkings": 1,
-     "nodularCystic": 1, "largeLesions": 0, "generalSeverity": 1},
-    {"note": "Right upper lobe consolidation.", "examDate": "2017-11-14T12:00:00Z", "airTrapping": 2,
-     "linearMarkings": 2, "nodularCystic": 1, "largeLesions": 3, "generalSeverity": 2},
-    {"note": "", "examDate": "2019-06-25T12:00:00Z", "airTrapping": 3, "linearMarkings": 2,
-     "nodularCystic": 2, "largeLesions": 0, "generalSeverity": 2},
-    {"note": "Stable since the last examination;\nbronchiectasis in both lower lobes.",
-     "examDate": "2023-09-05T12:00:00Z", "airTrapping": 3, "linearMarkings": 3, "nodularCystic": 2,
-     "largeLesions": 0, "generalSeverity": 3}
-  ]
-}
-JSON
-"$pelion_doc" from-json "$work/sample.json" "$work/Sample.pelion"
+# A fictitious child followed from two to eleven years (tools/screenshot-sample.json); moments at noon
+# UTC, so every time zone shows the same days.
+"$pelion_doc" from-json "$here/tools/screenshot-sample.json" "$work/Sample.pelion"
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data \
   XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/home/runtime
