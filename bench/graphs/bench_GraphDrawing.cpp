@@ -2,7 +2,8 @@
 // 1,000 and 10,000 examinations, against a bare QPainter loop that draws the same lines, discs and texts
 // from the same records without the drawing context, paths or document calls. Also each view on its own
 // (a screen frame paints one tab: one graph and its legend) and the month count that every pass makes per
-// examination. Run: bench_GraphDrawing [--benchmark_filter=...]
+// examination, and what a pointer move costs for its readout. Run: bench_GraphDrawing
+// [--benchmark_filter=...]
 #include "bench/support/BenchPatients.h"
 #include "document/BRDocument.h"
 #include "frameworks/loomwork/LoomworkGraphView.h"
@@ -268,9 +269,24 @@ void BM_AgeForIndex(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// One pointer move over a graph: the examination a click there would choose (the rule looks at every
+// examination) and the text of its readout. A move draws nothing; compare with BM_OneView.
+void BM_PointerReadout(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    BRDocument* document = patientWith(static_cast<int>(n));
+    sizeViews(document);
+    const double age = document->ageForIndex(n / 2);
+    for (auto _ : state) {
+        const std::int64_t i = document->examinationForAge(age);
+        benchmark::DoNotOptimize(document->componentGraphView->readoutForExamination(i));
+    }
+}
+
 BENCHMARK(BM_DrawingPass)->Arg(50)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainter)->Arg(50)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgeForIndex)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PointerReadout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
