@@ -1,3 +1,19 @@
+# pelion_test_home(<test> <variable>)
+# The environment that gives a test process home, settings, data, cache, state and runtime folders of its
+# own, made empty at configure time.
+function(pelion_test_home name variable)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home})
+  set(${variable}
+    HOME=${home}
+    XDG_CONFIG_HOME=${home}/config
+    XDG_DATA_HOME=${home}/data
+    XDG_CACHE_HOME=${home}/cache
+    XDG_STATE_HOME=${home}/state
+    XDG_RUNTIME_DIR=${home}/runtime
+    PARENT_SCOPE)
+endfunction()
+
 # pelion_add_test(<name> LABEL <folder> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>]
 #                 [DBUS] [COMMAND_PREFIX <args...>])
 # One test executable, registered with CTest, labelled by folder and built by that label's target (see
@@ -22,8 +38,6 @@ function(pelion_add_test name)
   else()
     add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   endif()
-  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-  file(MAKE_DIRECTORY ${home})
   set(env
     QT_QPA_PLATFORM=offscreen
     QT_QPA_PLATFORMTHEME=
@@ -31,15 +45,10 @@ function(pelion_add_test name)
     QT_SCALE_FACTOR=1
     TZ=UTC
     LANG=en_US.UTF-8
-    LC_ALL=
-    HOME=${home}
-    XDG_CONFIG_HOME=${home}/config
-    XDG_DATA_HOME=${home}/data
-    XDG_CACHE_HOME=${home}/cache
-    XDG_STATE_HOME=${home}/state
-    XDG_RUNTIME_DIR=${home}/runtime)
+    LC_ALL=)
+  pelion_test_home(${name} home_env)
   # Later entries win, so a test's own ENV overrides the defaults above.
-  list(APPEND env ${T_ENV})
+  list(APPEND env ${home_env} ${T_ENV})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "${env}" TIMEOUT 300
     PELION_DBUS "${T_DBUS}")
 endfunction()
@@ -62,6 +71,34 @@ function(pelion_add_test_part test part)
   set_tests_properties(${test}_${part} PROPERTIES LABELS "${labels}" TIMEOUT 300
     ENVIRONMENT "${env};${P_ENV}" SKIP_REGULAR_EXPRESSION "${P_SKIP_MESSAGE}")
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT PELION_TEST_PARTS_ELSEWHERE=1)
+endfunction()
+
+# pelion_add_test_run(<test> <run> ENV <VAR=value...>)
+# Runs <test>'s executable once more, as the CTest test <test>_<run>, with these variables set (a time zone
+# or a locale, which a process reads once) and folders of its own; the same labels, bus and time limit.
+# One executable serves every run, so it is compiled once.
+function(pelion_add_test_run test run)
+  cmake_parse_arguments(R "" "" "ENV" ${ARGN})
+  get_test_property(${test} ENVIRONMENT env)
+  get_test_property(${test} LABELS labels)
+  get_test_property(${test} PELION_DBUS dbus)
+  if(dbus)
+    add_test(NAME ${test}_${run} COMMAND dbus-run-session -- $<TARGET_FILE:${test}>)
+  else()
+    add_test(NAME ${test}_${run} COMMAND ${test})
+  endif()
+  pelion_test_home(${test}_${run} home_env)
+  set_tests_properties(${test}_${run} PROPERTIES LABELS "${labels}" TIMEOUT 300 PELION_DBUS "${dbus}"
+    ENVIRONMENT "${env};${home_env};${R_ENV}")
+endfunction()
+
+# pelion_add_zone_runs(<test> <zones...>)
+# A run of <test> per time zone, named after the zone (tst_X_America_New_York for America/New_York).
+function(pelion_add_zone_runs test)
+  foreach(zone IN LISTS ARGN)
+    string(MAKE_C_IDENTIFIER "${zone}" run)
+    pelion_add_test_run(${test} ${run} ENV TZ=${zone})
+  endforeach()
 endfunction()
 
 # pelion_add_label_targets()
