@@ -53,6 +53,25 @@ function(pelion_add_test name)
     PELION_DBUS "${T_DBUS}")
 endfunction()
 
+# pelion_add_test_run(<test> <run> [ARGS <arguments...>] [ENV <VAR=value...>])
+# Runs <test>'s executable once more, as the CTest test <test>_<run>, with these arguments and variables
+# (a time zone or a locale, which a process reads once) and folders of its own; the same labels, bus and
+# time limit. One executable serves every run, so it is compiled once.
+function(pelion_add_test_run test run)
+  cmake_parse_arguments(R "" "" "ARGS;ENV" ${ARGN})
+  get_test_property(${test} ENVIRONMENT env)
+  get_test_property(${test} LABELS labels)
+  get_test_property(${test} PELION_DBUS dbus)
+  if(dbus)
+    add_test(NAME ${test}_${run} COMMAND dbus-run-session -- $<TARGET_FILE:${test}> ${R_ARGS})
+  else()
+    add_test(NAME ${test}_${run} COMMAND ${test} ${R_ARGS})
+  endif()
+  pelion_test_home(${test}_${run} home_env)
+  set_tests_properties(${test}_${run} PROPERTIES LABELS "${labels}" TIMEOUT 300 PELION_DBUS "${dbus}"
+    ENVIRONMENT "${env};${home_env};${R_ENV}")
+endfunction()
+
 # pelion_add_test_part(<test> <part> FUNCTIONS <test functions...> SKIP_MESSAGE <text> [ENV <VAR=value...>])
 # Runs some test functions of <test>'s executable as a CTest test of its own, <test>_<part>, which CTest
 # reports as skipped (not passed) when the output holds SKIP_MESSAGE, the text those functions QSKIP with
@@ -60,36 +79,9 @@ endfunction()
 # to the part (PELION_TEST_PARTS_ELSEWHERE, see tests/support/TestParts.h).
 function(pelion_add_test_part test part)
   cmake_parse_arguments(P "" "SKIP_MESSAGE" "FUNCTIONS;ENV" ${ARGN})
-  get_test_property(${test} ENVIRONMENT env)
-  get_test_property(${test} LABELS labels)
-  get_test_property(${test} PELION_DBUS dbus)
-  if(dbus)
-    add_test(NAME ${test}_${part} COMMAND dbus-run-session -- $<TARGET_FILE:${test}> ${P_FUNCTIONS})
-  else()
-    add_test(NAME ${test}_${part} COMMAND ${test} ${P_FUNCTIONS})
-  endif()
-  set_tests_properties(${test}_${part} PROPERTIES LABELS "${labels}" TIMEOUT 300
-    ENVIRONMENT "${env};${P_ENV}" SKIP_REGULAR_EXPRESSION "${P_SKIP_MESSAGE}")
+  pelion_add_test_run(${test} ${part} ARGS ${P_FUNCTIONS} ENV ${P_ENV})
+  set_tests_properties(${test}_${part} PROPERTIES SKIP_REGULAR_EXPRESSION "${P_SKIP_MESSAGE}")
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT PELION_TEST_PARTS_ELSEWHERE=1)
-endfunction()
-
-# pelion_add_test_run(<test> <run> ENV <VAR=value...>)
-# Runs <test>'s executable once more, as the CTest test <test>_<run>, with these variables set (a time zone
-# or a locale, which a process reads once) and folders of its own; the same labels, bus and time limit.
-# One executable serves every run, so it is compiled once.
-function(pelion_add_test_run test run)
-  cmake_parse_arguments(R "" "" "ENV" ${ARGN})
-  get_test_property(${test} ENVIRONMENT env)
-  get_test_property(${test} LABELS labels)
-  get_test_property(${test} PELION_DBUS dbus)
-  if(dbus)
-    add_test(NAME ${test}_${run} COMMAND dbus-run-session -- $<TARGET_FILE:${test}>)
-  else()
-    add_test(NAME ${test}_${run} COMMAND ${test})
-  endif()
-  pelion_test_home(${test}_${run} home_env)
-  set_tests_properties(${test}_${run} PROPERTIES LABELS "${labels}" TIMEOUT 300 PELION_DBUS "${dbus}"
-    ENVIRONMENT "${env};${home_env};${R_ENV}")
 endfunction()
 
 # pelion_add_zone_runs(<test> <zones...>)
