@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +41,7 @@ private slots:
     void cleanupTestCase();
     void openedFromTheCommandLineAndTheFileMenu();
     void tableSortsFiltersAndOpensDocuments();
+    void tableDrawsAsTheStandardDelegate();
     void cohortGraphDrawsEveryPatient();
     void cohortGraphOnScreenFollowsChanges();
     void graphExportWritesPdfAndPng();
@@ -203,6 +205,37 @@ void TestClinicWindow::cohortGraphDrawsEveryPatient()
     QVERIFY(texts.contains(QStringLiteral("severe (below 13)")));
     QVERIFY(texts.contains(QStringLiteral("normal (23\u201325)")));
     w->severityBandsAction()->setChecked(false);
+}
+
+// The table keeps its texts laid out between repaints; what it draws is what the standard delegate draws,
+// selected rows, elided and right-aligned texts included.
+void TestClinicWindow::tableDrawsAsTheStandardDelegate()
+{
+    ClinicWindow* w = window();
+    QTableView* table = w->tableView();
+    w->show();
+    table->sortByColumn(ClinicModel::IdentifierColumn, Qt::AscendingOrder);
+    table->selectRow(1);
+    const int fileWidth = table->columnWidth(ClinicModel::FileColumn);
+    const int birthWidth = table->columnWidth(ClinicModel::BirthDateColumn);
+    // Narrow enough that the file names and dates are cut short.
+    table->setColumnWidth(ClinicModel::FileColumn, 40);
+    table->setColumnWidth(ClinicModel::BirthDateColumn, 30);
+    const QImage ours = table->viewport()->grab().toImage();
+    QAbstractItemDelegate* delegate = table->itemDelegate();
+    QStyledItemDelegate standard;
+    table->setItemDelegate(&standard);
+    const QImage theirs = table->viewport()->grab().toImage();
+    table->setItemDelegate(delegate);
+    table->setColumnWidth(ClinicModel::FileColumn, fileWidth);
+    table->setColumnWidth(ClinicModel::BirthDateColumn, birthWidth);
+    table->clearSelection();
+    w->hide();
+    if (ours != theirs) {
+        ours.save(QDir::temp().filePath(QStringLiteral("clinic-table-ours.png")));
+        theirs.save(QDir::temp().filePath(QStringLiteral("clinic-table-standard.png")));
+    }
+    QCOMPARE(ours, theirs);
 }
 
 // The view repaints from a cached picture: every change that alters the drawing must make a new one.
