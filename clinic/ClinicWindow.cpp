@@ -1,5 +1,6 @@
 #include "clinic/ClinicWindow.h"
 
+#include "clinic/ClinicTableDelegate.h"
 #include "clinic/CohortGraphView.h"
 #include "clinic/SeverityBandsDialog.h"
 #include "cohort/ExaminationTable.h"
@@ -101,6 +102,7 @@ ClinicWindow::ClinicWindow(const QString& folder, const QString& extension, QWid
     m_table = new QTableView(m_tabs);
     m_table->setObjectName(QStringLiteral("clinicTable"));
     m_table->setModel(m_proxy);
+    m_table->setItemDelegate(new ClinicTableDelegate(m_table));
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(ClinicModel::IdentifierColumn, Qt::AscendingOrder);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -133,6 +135,8 @@ ClinicWindow::ClinicWindow(const QString& folder, const QString& extension, QWid
             &ClinicWindow::selectionChanged);
     connect(m_cancel, &QPushButton::clicked, m_folder, &ClinicFolder::cancel);
     connect(m_folder, &ClinicFolder::progressChanged, this, &ClinicWindow::updateProgress);
+    m_progressTimer.setSingleShot(true);
+    connect(&m_progressTimer, &QTimer::timeout, this, &ClinicWindow::showProgress);
     connect(m_folder, &ClinicFolder::loadingFinished, this, &ClinicWindow::loadingFinished);
     connect(m_folder, &ClinicFolder::filesUpdated, this, &ClinicWindow::showStatus);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ClinicWindow::selectionChanged);
@@ -211,6 +215,25 @@ void ClinicWindow::selectionChanged()
 
 void ClinicWindow::updateProgress(int done, int total)
 {
+    constexpr qint64 kProgressIntervalMs = 100;
+    m_progressDone = done;
+    m_progressTotal = total;
+    const qint64 since = m_progressShown.isValid() ? m_progressShown.elapsed() : kProgressIntervalMs;
+    // The first and the last step at once; those between at the next interval, the latest of them.
+    if (since >= kProgressIntervalMs || done == 0 || done == total)
+        showProgress();
+    else if (!m_progressTimer.isActive())
+        m_progressTimer.start(static_cast<int>(kProgressIntervalMs - since));
+}
+
+void ClinicWindow::showProgress()
+{
+    m_progressTimer.stop();
+    m_progressShown.start();
+    if (!m_folder->isLoading())
+        return;
+    const int done = m_progressDone;
+    const int total = m_progressTotal;
     m_progress->show();
     m_cancel->show();
     m_progress->setRange(0, total); // 0 of 0: busy while the files are being listed
@@ -221,6 +244,7 @@ void ClinicWindow::updateProgress(int done, int total)
 
 void ClinicWindow::loadingFinished()
 {
+    m_progressTimer.stop();
     m_progress->hide();
     m_cancel->hide();
     showStatus();

@@ -2,8 +2,10 @@
 
 #include "cohort/ClinicFolder.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 class CohortGraphView;
 class QAction;
@@ -59,6 +61,7 @@ private:
     void chooseResearchExport();
     void editSeverityBands();
     void updateProgress(int done, int total);
+    void showProgress();
     void loadingFinished();
     void selectionChanged();
     void showStatus();
@@ -75,4 +78,9 @@ private:
     QAction* m_bandsAction = nullptr;
     QAction* m_researchAction = nullptr;
     bool m_exporting = false;
+    // Progress is shown a few times a second at most: each step repaints the status bar.
+    int m_progressDone = 0;
+    int m_progressTotal = 0;
+    QElapsedTimer m_progressShown;
+    QTimer m_progressTimer;
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -47,6 +48,8 @@ ClinicFolder::ClinicFolder(QObject* parent)
     : QObject(parent), m_ownPool(std::make_unique<QThreadPool>()), m_model(new ClinicModel(this)),
       m_pool(m_ownPool.get())
 {
+    // A core is left to the GUI thread, which paints the rows as they come.
+    m_ownPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &ClinicFolder::flushPending);

@@ -32,7 +32,7 @@ public:
     ~ClinicFolder() override;
 
     // The pool that lists and reads; must outlive the reading. Null goes back to the folder's own pool
-    // (as many threads as cores).
+    // (a thread for every core but one).
     void setThreadPool(QThreadPool* pool);
     QThreadPool* threadPool() const { return m_pool; }
     // Watch the folder after reading it (on by default).
