@@ -206,6 +206,8 @@ private:
     const AgeEntry& ageEntry(std::int64_t i) const;
 
     const BRRecordPtr& recordAt(std::int64_t i) const;
+    // The index of the very record object given, or -1 when it is not listed.
+    qsizetype rowOfRecord(const BRRecordPtr& record) const;
     BRRecordPtr currentRecord() const;
     // createDateFormatter, reporting a failure for the named synchronisation at its line.
     std::unique_ptr<DateFormatter> dateFormatterFor(const char* method, int line) const;

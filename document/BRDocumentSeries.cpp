@@ -34,13 +34,9 @@ void BRDocument::deleteCurrentExamination()
 
 void BRDocument::setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& record)
 {
-    const QList<BRRecordPtr>& records = m_patientRecord->brRecordsArray();
     // Most steps change the current examination: no search through the list for it.
-    const qsizetype current = static_cast<qsizetype>(currentExam());
-    if (current >= 0 && current < records.size() && records.at(current) == record)
-        return;
-    const qsizetype index = records.indexOf(record);
-    if (index >= 0)
+    const qsizetype index = rowOfRecord(record);
+    if (index >= 0 && index != currentExam())
         setCurrentExam(index);
 }
 
@@ -81,6 +77,18 @@ const BRDocument::AgeEntry& BRDocument::ageEntry(std::int64_t i) const
         entry.known = true;
     }
     return entry;
+}
+
+qsizetype BRDocument::rowOfRecord(const BRRecordPtr& record) const
+{
+    if (!m_patientRecord)
+        return -1;
+    const QList<BRRecordPtr>& records = m_patientRecord->brRecordsArray();
+    // Almost always the current examination; otherwise looked for.
+    const auto current = static_cast<qsizetype>(currentExam());
+    if (current >= 0 && current < records.size() && records.at(current) == record)
+        return current;
+    return records.indexOf(record);
 }
 
 double BRDocument::ageForIndex(std::int64_t i) const

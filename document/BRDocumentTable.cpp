@@ -161,14 +161,8 @@ void BRDocument::fieldsChanged(const ChangedFields& fields)
 {
     if (!m_examinationTable || !m_patientRecord)
         return;
-    const QList<BRRecordPtr>& records = m_patientRecord->brRecordsArray();
     for (const ChangedField& changed : fields) {
-        // Almost always the current examination; otherwise looked for.
-        const qsizetype current = static_cast<qsizetype>(currentExam());
-        const qsizetype row =
-            current >= 0 && current < records.size() && records.at(current) == changed.record
-                ? current
-                : records.indexOf(changed.record);
+        const qsizetype row = rowOfRecord(changed.record);
         if (row >= 0)
             m_examinationTable->fieldChanged(static_cast<int>(row), changed.field);
     }

@@ -78,6 +78,20 @@ QDate localDay(const Date& date)
     return date.toQDateTime().toLocalTime().date();
 }
 
+bool isCategory(BRField field)
+{
+    switch (field) {
+    case BRField::AirTrapping:
+    case BRField::LinearMarkings:
+    case BRField::NodularCystic:
+    case BRField::LargeLesions:
+    case BRField::GeneralSeverity:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool matchesShortcut(const QAction* action, const QKeyEvent* event)
 {
     if (!action)
@@ -493,8 +507,12 @@ void BRDocument::showChangedRecord(const BRRecordPtr& record, std::optional<BRFi
 {
     if (!m_patientRecord)
         return;
+    const std::int64_t shownBefore = currentExam();
     if (record)
         setCurrentRecordFromRecord(record);
+    // Another examination shown is more than the field changed.
+    if (currentExam() != shownBefore)
+        field.reset();
     ensureShowablePatient();
     if (!window() || !cummulativeGraphView)
         return;
@@ -543,8 +561,25 @@ void BRDocument::refreshWindow(Changes changes, const std::optional<ChangedField
     ageField->setText(BRScoring::ageText(localized("%ldy %ldm"), months / 12, months % 12));
     totalScoreField->setText(QString::number(scoreForIndex(currentExam())));
     updateDateWarnings();
-    cummulativeGraphView->graphDataDidChange(changes);
-    componentGraphView->graphDataDidChange(changes);
+    // Points chosen for known examinations change nothing else the graphs show: each graph draws again
+    // only where those examinations stand.
+    const bool pointsOnly =
+        fields && std::all_of(fields->begin(), fields->end(), [](const ChangedField& changed) {
+            return isCategory(changed.field) || changed.field == BRField::Identifier ||
+                   changed.field == BRField::Note;
+        });
+    for (BRGraphView* view :
+         {static_cast<BRGraphView*>(cummulativeGraphView), static_cast<BRGraphView*>(componentGraphView)}) {
+        if (!pointsOnly) {
+            view->graphDataDidChange(changes);
+            continue;
+        }
+        for (const ChangedField& changed : *fields) {
+            const qsizetype row = rowOfRecord(changed.record);
+            if (isCategory(changed.field) && row >= 0)
+                view->examinationScoresDidChange(row);
+        }
+    }
     cummulativeLegendView->graphDataDidChange(changes);
     componentLegendView->graphDataDidChange(changes);
     // The table fits its columns to the cells it is told changed: a known field (a note typed, a score

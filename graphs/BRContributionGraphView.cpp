@@ -52,6 +52,13 @@ void strokeSegment(QPointF from, QPointF to, std::int64_t width, const Color& co
     path.stroke();
 }
 
+// How far an examination's band and bar reach either side of its age, antialiasing included: half the
+// band, the wider of the two.
+double halfBandReach(std::int64_t barWidth)
+{
+    return static_cast<double>(std::max<std::int64_t>(barWidth + kBandExtra, 0)) / 2.0 + 2.0;
+}
+
 // Running sums as the platform's word-sized integers add: wrapping, never undefined.
 std::int64_t wrappingSum(std::int64_t a, std::int64_t b)
 {
@@ -101,10 +108,15 @@ void BRContributionGraphView::drawGraph()
     if (!data)
         return;
     const std::int64_t n = data->examinationCount();
+    const double reach = halfBandReach(width);
     for (std::int64_t i = 0; i < n; ++i) {
         if (!data->hasAgeForIndex(i))
             continue;
         const double age = data->ageForIndex(i);
+        // The band and the bar stand within half the band's width of their age.
+        const double x = pointForXY(age, 0.0).x();
+        if (!needsToDrawRect(QRectF(x - reach, 0.0, 2.0 * reach, height())))
+            continue;
         const BRRecord& record = data->recordForIndex(i);
         const std::array<double, 5> tops = segmentTops(record);
         // A bar within the ranges is drawn whole, as wide as it is; one that leaves them (categories a
@@ -168,4 +180,18 @@ QStringList BRContributionGraphView::readoutLines(std::int64_t i) const
         readoutLine(QT_TRANSLATE_NOOP("BRDocument", "General Severity"),
                     QString::number(record.generalSeverity())),
         readoutLine(QT_TRANSLATE_NOOP("BRDocument", "Total"), QString::number(data->scoreForIndex(i)))};
+}
+
+QRectF BRContributionGraphView::rectForExaminationScores(std::int64_t i) const
+{
+    const BRGraphData* data = graphData();
+    if (!data || i < 0 || i >= data->examinationCount())
+        return rect();
+    if (!data->hasAgeForIndex(i))
+        return {}; // not plotted: nothing of it is drawn
+    const double x = pointForXY(data->ageForIndex(i), 0.0).x();
+    const double half = halfBandReach(barWidthForRange(minX(), maxX()));
+    if (!std::isfinite(x) || !std::isfinite(half))
+        return rect();
+    return QRectF(x - half, 0.0, 2.0 * half, height());
 }

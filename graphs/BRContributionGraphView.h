@@ -29,4 +29,6 @@ protected:
     // readout adds the five categories' points, in the legend's order, and the total score.
     bool isOverExamination(std::int64_t i, QPointF viewPoint) const override;
     QStringList readoutLines(std::int64_t i) const override;
+    // The column of the view the examination's bar and band stand in.
+    QRectF rectForExaminationScores(std::int64_t i) const override;
 };

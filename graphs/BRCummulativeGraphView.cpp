@@ -7,6 +7,8 @@
 #include "platform/widgets/DrawingContext.h"
 
 #include <QLineF>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -15,6 +17,8 @@ namespace {
 constexpr double kHiliteRadius = 10.0;
 // How near a mark's centre the pointer names its examination, in view units: a little more than the mark.
 constexpr double kHoverRadius = 6.0;
+// Width of the line through the examinations.
+constexpr double kLineWidth = 1.0;
 
 } // namespace
 
@@ -35,7 +39,7 @@ void BRCummulativeGraphView::drawGraph()
         return;
     const std::int64_t n = data->examinationCount();
     BezierPath line;
-    line.setLineWidth(1.0);
+    line.setLineWidth(kLineWidth);
     bool first = true;
     bool lineLeavesRanges = false;
     for (std::int64_t i = 0; i < n; ++i) {
@@ -63,9 +67,12 @@ void BRCummulativeGraphView::drawGraph()
             MLGraphics::setColorFaintBlue();
             disc.fill();
         }
-        // The mark takes graph coordinates; the disc was built from the mapped point.
+        // The mark takes graph coordinates; the disc was built from the mapped point. A mark far from
+        // what the pass draws is left out (the drawing context would leave it out as well).
         MLGraphics::setColorBlack();
-        plotMark(1, age, score);
+        constexpr double markReach = kMarkSize + 3.0;
+        if (needsToDrawRect(QRectF(p.x() - markReach, p.y() - markReach, 2 * markReach, 2 * markReach)))
+            plotMark(1, age, score);
     }
     std::optional<GraphicsStateScope> clip;
     if (lineLeavesRanges) {
@@ -74,6 +81,7 @@ void BRCummulativeGraphView::drawGraph()
     }
     Color::grayColor().set();
     line.stroke();
+    m_lineLeftRanges = lineLeavesRanges;
 }
 
 bool BRCummulativeGraphView::isOverExamination(std::int64_t i, QPointF viewPoint) const
@@ -87,4 +95,48 @@ QStringList BRCummulativeGraphView::readoutLines(std::int64_t i) const
 {
     return {readoutLine(QT_TRANSLATE_NOOP("BRDocument", "Total"),
                         QString::number(graphData()->scoreForIndex(i)))};
+}
+
+QRectF BRCummulativeGraphView::rectForExaminationScores(std::int64_t i) const
+{
+    const BRGraphData* data = graphData();
+    if (!data || i < 0 || i >= data->examinationCount())
+        return rect();
+    const std::int64_t n = data->examinationCount();
+    // Where a score leaves the ranges, the whole line is clipped to the plot area: a change of that
+    // redraws all of it.
+    bool lineLeavesRanges = false;
+    for (std::int64_t j = 0; j < n && !lineLeavesRanges; ++j) {
+        if (data->hasAgeForIndex(j))
+            lineLeavesRanges =
+                !isWithinRanges(data->ageForIndex(j), static_cast<double>(data->scoreForIndex(j)));
+    }
+    if (lineLeavesRanges != m_lineLeftRanges)
+        return rect();
+    if (!data->hasAgeForIndex(i))
+        return {}; // not plotted: nothing of it is drawn
+    double left = pointForXY(data->ageForIndex(i), 0.0).x();
+    double right = left;
+    auto include = [&](std::int64_t j) {
+        const double x = pointForXY(data->ageForIndex(j), 0.0).x();
+        left = std::min(left, x);
+        right = std::max(right, x);
+    };
+    for (std::int64_t j = i - 1; j >= 0; --j) {
+        if (data->hasAgeForIndex(j)) {
+            include(j);
+            break;
+        }
+    }
+    for (std::int64_t j = i + 1; j < n; ++j) {
+        if (data->hasAgeForIndex(j)) {
+            include(j);
+            break;
+        }
+    }
+    // The disc or the mark, the neighbours' joins (a miter reaches ten half widths), antialiasing.
+    const double margin = std::max(kHiliteRadius, kMarkSize / 2.0) + 10.0 * kLineWidth / 2.0 + 2.0;
+    if (!std::isfinite(left) || !std::isfinite(right))
+        return rect();
+    return QRectF(left - margin, 0.0, right - left + 2.0 * margin, height());
 }

@@ -21,4 +21,12 @@ protected:
     // On the mark: within the highlight's radius of its centre. The readout adds the total score.
     bool isOverExamination(std::int64_t i, QPointF viewPoint) const override;
     QStringList readoutLines(std::int64_t i) const override;
+    // The column of the view between the examination's plotted neighbours in list order, which its two
+    // pieces of line join, widened by its disc and the lines' joins; the whole view when the line's
+    // clipping to the plot area comes or goes with it.
+    QRectF rectForExaminationScores(std::int64_t i) const override;
+
+private:
+    // Whether the last pass clipped the line to the plot area (a score outside the ranges).
+    bool m_lineLeftRanges = false;
 };

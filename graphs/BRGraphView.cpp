@@ -62,3 +62,13 @@ QString BRGraphView::readoutForPoint(QPointF viewPoint, QPointF graphPoint) cons
         return {};
     return readoutForExamination(i);
 }
+
+void BRGraphView::examinationScoresDidChange(std::int64_t i)
+{
+    setNeedsDisplayInRect(rectForExaminationScores(i));
+}
+
+QRectF BRGraphView::rectForExaminationScores(std::int64_t) const
+{
+    return rect();
+}

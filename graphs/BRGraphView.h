@@ -3,6 +3,8 @@
 #include "frameworks/loomwork/LoomworkGraphView.h"
 #include "frameworks/loomwork/LoomworkPrintable.h"
 
+#include <cstdint>
+
 class BRGraphData;
 
 // The common base of the patient's two graphs over age: the x title, the reference caption naming the
@@ -26,6 +28,8 @@ public:
     // The data told what changed (BRGraphData::Change): the graph is drawn again when its examinations or
     // the current one did, and keeps its picture for a change of the summary alone.
     void graphDataDidChange(unsigned changes);
+    // Only the category points of examination i changed: the graph draws again where i is drawn.
+    void examinationScoresDidChange(std::int64_t i);
 
     void drawForOutput(QPainter& painter) override;
 
@@ -41,4 +45,7 @@ protected:
     virtual QStringList readoutLines(std::int64_t i) const = 0;
     // One line of a readout: a "BRDocument" text key as label, then the value.
     static QString readoutLine(const char* labelKey, const QString& value);
+    // The part of the view that examination i's drawing can touch whatever its points are, with what
+    // joins it to the others; the whole view unless a graph knows better.
+    virtual QRectF rectForExaminationScores(std::int64_t i) const;
 };

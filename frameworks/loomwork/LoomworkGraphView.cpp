@@ -10,6 +10,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -268,12 +269,59 @@ void LoomworkGraphView::setNeedsDisplay()
 {
     m_cacheValid = false;
     hideReadout();
+    m_cacheDirty = QRectF();
     update();
+}
+
+void LoomworkGraphView::setNeedsDisplayInRect(const QRectF& rect)
+{
+    const QRectF within = rect.intersected(QRectF(QPointF(0, 0), QSizeF(size())));
+    if (within.isEmpty())
+        return;
+    hideReadout();
+    // An image drawn again whole anyway needs nothing more.
+    if (m_cacheValid)
+        m_cacheDirty = m_cacheDirty.isEmpty() ? within : m_cacheDirty.united(within);
+    update(within.toAlignedRect());
 }
 
 LoomworkGraphView::CacheKey LoomworkGraphView::cacheKey() const
 {
     return {size(), devicePixelRatioF(), minX(), maxX(), minY(), maxY()};
+}
+
+bool LoomworkGraphView::drawCache(const QRect& pixels)
+{
+    // Transparent: the view's background shows through as it does behind direct painting.
+    if (pixels == m_cache.rect()) {
+        m_cache.fill(Qt::transparent);
+    } else {
+        QPainter eraser(&m_cache);
+        eraser.setCompositionMode(QPainter::CompositionMode_Source);
+        eraser.fillRect(QRectF(QPointF(pixels.topLeft()) / m_cache.devicePixelRatio(),
+                               QSizeF(pixels.size()) / m_cache.devicePixelRatio()),
+                        Qt::transparent);
+    }
+    QPainter cachePainter(&m_cache);
+    if (pixels != m_cache.rect()) {
+        // The clip covers whole device pixels: inside it, everything is painted as by a whole pass.
+        const qreal ratio = m_cache.devicePixelRatio();
+        const QRectF clip(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio);
+        cachePainter.setClipRect(clip);
+        m_passRect = clip;
+    }
+    const auto passDone = qScopeGuard([this] { m_passRect = QRectF(); });
+    PainterDrawingContext context(cachePainter);
+    return drawInContext(context);
+}
+
+bool LoomworkGraphView::needsToDrawRect(const QRectF& rect) const
+{
+    if (m_passRect.isNull())
+        return true;
+    const QRectF r = rect.normalized();
+    return !(r.right() < m_passRect.left() || r.left() > m_passRect.right() ||
+             r.bottom() < m_passRect.top() || r.top() > m_passRect.bottom());
 }
 
 void LoomworkGraphView::paintEvent(QPaintEvent*)
@@ -284,14 +332,15 @@ void LoomworkGraphView::paintEvent(QPaintEvent*)
         if (m_cache.size() != pixels)
             m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_cache.setDevicePixelRatio(key.pixelRatio);
-        // Transparent: the view's background shows through as it does behind direct painting.
-        m_cache.fill(Qt::transparent);
-        QPainter cachePainter(&m_cache);
-        PainterDrawingContext context(cachePainter);
         // A pass that threw is drawn again next time (and reported once by the pass).
-        m_cacheValid = drawInContext(context);
+        m_cacheValid = drawCache(m_cache.rect());
         m_cacheKey = key;
+    } else if (!m_cacheDirty.isEmpty()) {
+        const qreal ratio = m_cache.devicePixelRatio();
+        const QRectF device(m_cacheDirty.topLeft() * ratio, m_cacheDirty.size() * ratio);
+        m_cacheValid = drawCache(device.toAlignedRect().intersected(m_cache.rect()));
     }
+    m_cacheDirty = QRectF();
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_cache);
 }

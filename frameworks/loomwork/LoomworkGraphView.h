@@ -25,7 +25,8 @@ class QPainter;
 // On screen the view draws its content once into an image at the device pixel ratio and repaints from
 // it. The image is drawn again, by the same drawGraph() reading the document afresh, when setNeedsDisplay()
 // says the content changed (the document's data or current examination), and when the size, the pixel
-// ratio, the axis ranges, the titles or the palette and style change. Printing and export never use it:
+// ratio, the axis ranges, the titles or the palette and style change; setNeedsDisplayInRect() draws only
+// the part of it that changed (one examination's scores). Printing and export never use it:
 // they run drawGraph() into their own painter.
 class LoomworkGraphView : public MLPrimitiveGraphView
 {
@@ -62,6 +63,10 @@ public:
     // The content changed: the cached image is drawn again before the next paint, and a readout shown
     // goes away (it may name what is no longer there).
     void setNeedsDisplay();
+    // Only the content within rect (view units) changed: before the next paint the image is drawn again
+    // there alone, clipped to the device pixels rect touches, by the same drawGraph() (which may leave out
+    // what cannot reach them, see PainterDrawingContext and needsToDrawRect). A readout shown goes away.
+    void setNeedsDisplayInRect(const QRectF& rect);
 
     // The text of the readout shown for the pointer's place, empty while none is shown.
     QString currentReadout() const { return m_readout; }
@@ -69,6 +74,10 @@ public:
     // Draws the frame. Overrides call the base first, then draw their series; called only inside a
     // drawing pass (paintEvent, renderInto, drawInContext).
     virtual void drawGraph();
+    // Whether the running pass draws anything within rect (view units; an edge counts): false only while
+    // the cached image is drawn again in part and rect lies wholly outside that part. A graph may leave
+    // out what it would draw only there, as Cocoa's views do.
+    bool needsToDrawRect(const QRectF& rect) const;
 
     // The plot area of a view of this size: the rectangle that the axis ranges map to. Never narrower or
     // lower than one unit, however small the view.
@@ -128,10 +137,17 @@ private:
     void updateReadout(QPointF viewPoint, QPoint global);
     void hideReadout();
 
+    // Draws the content into the cached image: all of it, or only the device pixels of pixels.
+    bool drawCache(const QRect& pixels);
+
     QImage m_cache;
     CacheKey m_cacheKey;
     bool m_cacheValid = false;
     QString m_readout;
+    // The part of a valid image to draw again, in view units.
+    QRectF m_cacheDirty;
+    // The part the running pass draws, in view units; null while it draws everything.
+    QRectF m_passRect;
 
     QPointer<LoomworkDocument> m_owningDocument;
     QString m_xTitle;

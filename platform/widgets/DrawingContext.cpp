@@ -232,7 +232,14 @@ DrawingContextScope::~DrawingContextScope()
     g_current = m_previous;
 }
 
-PainterDrawingContext::PainterDrawingContext(QPainter& painter) : m_painter(painter) {}
+PainterDrawingContext::PainterDrawingContext(QPainter& painter) : m_painter(painter)
+{
+    if (painter.isActive() && painter.hasClipping() && isRaster() &&
+        painter.deviceTransform().type() <= QTransform::TxScale) {
+        m_clipPixels = painter.deviceTransform().mapRect(painter.clipBoundingRect());
+        m_clips = true;
+    }
+}
 
 PainterDrawingContext::~PainterDrawingContext()
 {
@@ -301,6 +308,20 @@ bool PainterDrawingContext::isRaster() const
     return engine && engine->type() == QPaintEngine::Raster;
 }
 
+bool PainterDrawingContext::outsideClip(const QRectF& bounds, double margin) const
+{
+    if (!m_clips || g_drawEverything)
+        return false;
+    const QTransform transform = m_painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || !std::isfinite(margin))
+        return false;
+    const QRectF device = transform.mapRect(bounds.normalized().adjusted(-margin, -margin, margin, margin))
+                              .adjusted(-1, -1, 1, 1);
+    // A rectangle of no width or height (a level line) still paints its margin: intersects() would say no.
+    return device.right() < m_clipPixels.left() || device.left() > m_clipPixels.right() ||
+           device.bottom() < m_clipPixels.top() || device.top() > m_clipPixels.bottom();
+}
+
 bool PainterDrawingContext::ovalAlreadyPainted(const QRectF& oval)
 {
     // A translucent mark painted twice is darker than one painted once: only opaque ones merge.
@@ -318,8 +339,16 @@ bool PainterDrawingContext::ovalAlreadyPainted(const QRectF& oval)
     const QPointF centre = device.center();
     if (!(std::fabs(centre.x()) < 1e9) || !(std::fabs(centre.y()) < 1e9))
         return false;
-    const auto x = static_cast<quint32>(static_cast<qint32>(std::floor(centre.x())));
-    const auto y = static_cast<quint32>(static_cast<qint32>(std::floor(centre.y())));
+    const double left = std::floor(centre.x());
+    const double top = std::floor(centre.y());
+    // Left out where no pixel it could touch is let through. Decided by the centre's pixel, as the count
+    // is, so that copies on one pixel are all left out or all counted, as without the clip.
+    if (m_clips && !QRectF(left - m_ovalSize.width() / 2.0 - 1.0, top - m_ovalSize.height() / 2.0 - 1.0,
+                           m_ovalSize.width() + 3.0, m_ovalSize.height() + 3.0)
+                        .intersects(m_clipPixels))
+        return true;
+    const auto x = static_cast<quint32>(static_cast<qint32>(left));
+    const auto y = static_cast<quint32>(static_cast<qint32>(top));
     int& painted = m_ovalPixels[(static_cast<quint64>(x) << 32) | y];
     if (painted >= kOvalCopiesPerPixel)
         return true;
@@ -357,6 +386,9 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
         const QPointF from = elements.at(0).point;
         const QPointF to = elements.at(1).point;
         if (from != to) {
+            // A square cap reaches half the width past the end, the corners of a wide one a little more.
+            if (outsideClip(QRectF(from, to), width))
+                return;
             prepare();
             m_painter.setPen(pen(key));
             m_painter.drawLine(QLineF(from, to));
@@ -379,15 +411,37 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
     QPainterPath qtPath = geometry.shapes;
     QList<QPainterPath> longLines;
     const bool raster = !g_drawEverything && isRaster() && strokeColor().alphaComponent() >= 1.0;
+    // On a clipped painter, lines that cannot reach the clip are left out (a miter reaches at most
+    // miterLimit × half the width from its joint). Qt makes one outline of a path's subpaths, and those
+    // left out add nothing to it inside the clip.
+    const double reach = width * (std::max(path.miterLimit(), 1.0) / 2.0 + 1.0);
+    auto outside = [&](const QList<QPointF>& points, qsizetype from, qsizetype to) {
+        if (!m_clips)
+            return false;
+        double minX = points.at(from).x(), maxX = minX;
+        double minY = points.at(from).y(), maxY = minY;
+        for (qsizetype i = from + 1; i <= to; ++i) {
+            const QPointF& p = points.at(i);
+            minX = std::min(minX, p.x());
+            maxX = std::max(maxX, p.x());
+            minY = std::min(minY, p.y());
+            maxY = std::max(maxY, p.y());
+        }
+        return outsideClip(QRectF(QPointF(minX, minY), QPointF(maxX, maxY)), reach);
+    };
     for (const Polyline& polyline : bevelled ? pieces : geometry.polylines) {
         const qsizetype segments = polyline.points.size() - 1;
         if (!raster || polyline.closed || segments <= kStrokePieceSegments) {
-            addPolyline(qtPath, polyline.points, polyline.closed);
+            if (!outside(polyline.points, 0, segments))
+                addPolyline(qtPath, polyline.points, polyline.closed);
             continue;
         }
         for (qsizetype from = 0; from < segments; from += kStrokePieceSegments) {
+            const qsizetype to = std::min(from + kStrokePieceSegments, segments);
+            if (outside(polyline.points, from, to))
+                continue;
             QPainterPath piece;
-            addPolyline(piece, polyline.points, false, from, std::min(from + kStrokePieceSegments, segments));
+            addPolyline(piece, polyline.points, false, from, to);
             longLines.append(piece);
         }
     }
@@ -405,9 +459,13 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
         // meet there, they blend twice, which opaque colours do not show.
         QPainterPath triangles;
         triangles.setFillRule(Qt::WindingFill);
-        for (const auto& bevel : bevels)
-            addBevelTriangle(triangles, bevel[0], bevel[1], bevel[2], width);
-        m_painter.fillPath(triangles, brush(strokeColor()));
+        for (const auto& bevel : bevels) {
+            // Within half the width of its joint.
+            if (!outsideClip(QRectF(bevel[1], bevel[1]), width))
+                addBevelTriangle(triangles, bevel[0], bevel[1], bevel[2], width);
+        }
+        if (!triangles.isEmpty())
+            m_painter.fillPath(triangles, brush(strokeColor()));
     }
 }
 

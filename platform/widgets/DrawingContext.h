@@ -92,6 +92,10 @@ private:
 // painted by a few of them are left out; and a long open polyline is stroked in pieces, because Qt strokes a
 // path as one outline whose filling grows faster than the number of segments once it overlaps itself. Vector
 // devices (PDF, printers) get every oval and every path as they are.
+//
+// A raster painter that clips when the context is made (a view drawing part of its picture again) is
+// handed only the ovals and line pieces that can reach the pixels the clip lets through; what it paints
+// there is the same as without the clip.
 class PainterDrawingContext : public DrawingContext
 {
 public:
@@ -144,6 +148,9 @@ private:
     // this device pixel; otherwise this one is counted as painted. Every other operation ends the run.
     bool ovalAlreadyPainted(const QRectF& oval);
     void endOvalRun() { m_ovalCounts.clear(); }
+    // Whether points, widened by margin in the painter's units and a pixel for antialiasing, lie wholly
+    // outside the clip the painter had when the context was made (false when it had none).
+    bool outsideClip(const QRectF& bounds, double margin) const;
 
     QPainter& m_painter;
     bool m_prepared = false;
@@ -158,6 +165,9 @@ private:
     QSizeF m_ovalSize;
     QHash<quint64, int> m_ovalPixels;
     QHash<quint64, int> m_ovalCounts;
+    // In device pixels; only a raster painter's clip counts (m_clips).
+    QRectF m_clipPixels;
+    bool m_clips = false;
 };
 
 // A painter context made current for the guard's lifetime: what a paint event or an export sets up.

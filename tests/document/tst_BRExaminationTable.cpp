@@ -346,11 +346,12 @@ void tst_BRExaminationTable::columnsAreAsWideAsTheirCells()
     for (int column = 0; column < Model::NoteColumn; ++column)
         QTRY_COMPARE(table->columnWidth(column), contentWidth(column));
 
-    // A stored value wider than any offered widens its column and the total's at once.
-    const BRRecordPtr record = document->patientRecord()->brRecordsArray().at(1);
+    // A stored value wider than any offered, in the current examination, widens its column and the
+    // total's at once.
+    const BRRecordPtr record = document->patientRecord()->brRecordsArray().at(0);
     document->undoStack()->push(new BRChangeFieldCommand(document, record, BRField::AirTrapping,
                                                          std::int64_t(5'000'000'000'000'000'000)));
-    QCOMPARE(modelOf(document)->index(1, Model::AirTrappingColumn).data().toString(),
+    QCOMPARE(modelOf(document)->index(0, Model::AirTrappingColumn).data().toString(),
              QStringLiteral("5000000000000000000"));
     for (const int column : {int(Model::AirTrappingColumn), int(Model::TotalColumn)}) {
         QVERIFY2(table->columnWidth(column) >= contentWidth(column), qPrintable(QString::number(column)));

@@ -1,0 +1,139 @@
+// A score chosen for the current examination draws each graph's picture again only where that examination
+// stands (its neighbours' line pieces and its disc, or its bar and band), and the picture must be exactly
+// the one a whole pass draws. Runs at device pixel ratio 1 and 2.
+#include "GraphsTestSupport.h"
+#include "graphs/BRContributionGraphView.h"
+#include "graphs/BRCummulativeGraphView.h"
+
+#include <QComboBox>
+#include <QPaintEvent>
+#include <QUndoStack>
+#include <functional>
+#include <numeric>
+
+using namespace GraphsTestSupport;
+
+namespace {
+
+// n examinations over 20 years in date order, scores from a fixed pseudo-random sequence.
+QList<Exam> examsOverTwentyYears(int n)
+{
+    QList<Exam> exams;
+    std::uint32_t seed = 4711;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::int64_t>((seed >> 16) % static_cast<std::uint32_t>(range));
+    };
+    for (int i = 0; i < n; ++i) {
+        Exam exam;
+        exam.months = 1 + static_cast<int>(static_cast<std::int64_t>(i) * 239 / std::max(1, n - 1));
+        exam.airTrapping = next(5);
+        exam.linearMarkings = next(5);
+        exam.nodularCystic = next(5);
+        exam.largeLesions = next(6);
+        exam.generalSeverity = next(6);
+        exams << exam;
+    }
+    return exams;
+}
+
+// The rectangles of the paint events a widget receives.
+class PaintSpy : public QObject
+{
+public:
+    QList<QRect> rects;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+};
+
+} // namespace
+
+class TestGraphRegionRedraw : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scoreRedrawsOnlyWhereItsExaminationStands_data();
+    void scoreRedrawsOnlyWhereItsExaminationStands();
+};
+
+void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands_data()
+{
+    QTest::addColumn<int>("graph");
+    QTest::addColumn<int>("examinations");
+    QTest::addColumn<int>("current");
+    // Points for air trapping: offered ones keep the total inside the ranges, 40 takes it below.
+    QTest::addColumn<qint64>("airTrapping");
+    QTest::addColumn<bool>("inPart");
+
+    QTest::newRow("score, 40, middle") << 0 << 40 << 20 << qint64(4) << true;
+    QTest::newRow("score, 40, first") << 0 << 40 << 0 << qint64(4) << true;
+    QTest::newRow("score, 40, last") << 0 << 40 << 39 << qint64(4) << true;
+    // Marks merged on shared pixels and the line stroked in pieces.
+    QTest::newRow("score, 3,000, middle") << 0 << 3000 << 1500 << qint64(0) << true;
+    // The whole line is then clipped to the plot area: drawn again whole.
+    QTest::newRow("score, 40, total leaves the ranges") << 0 << 40 << 20 << qint64(40) << false;
+    QTest::newRow("contribution, 40, middle") << 1 << 40 << 20 << qint64(4) << true;
+    QTest::newRow("contribution, 3,000, middle") << 1 << 3000 << 1500 << qint64(0) << true;
+    // Only that bar is clipped.
+    QTest::newRow("contribution, 40, bar leaves the ranges") << 1 << 40 << 20 << qint64(40) << true;
+}
+
+void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands()
+{
+    QFETCH(int, graph);
+    QFETCH(int, examinations);
+    QFETCH(int, current);
+    QFETCH(qint64, airTrapping);
+    QFETCH(bool, inPart);
+
+    Fixture fixture;
+    HiliteDocument* document = fixture.newDocument();
+    QVERIFY(document);
+    QList<Exam> exams = examsOverTwentyYears(examinations);
+    // Never the value chosen below, so that the change shows.
+    exams[current].airTrapping = airTrapping == 1 ? 2 : 1;
+    setPatient(document, exams, current);
+    document->setXAxisForData();
+    // Graphs large enough for one examination's change to show among 3,000, whatever the screen.
+    document->window()->resize(1280, 960);
+    document->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(document->window()));
+    tabsOf(document)->setCurrentIndex(graph);
+    LoomworkGraphView* view = graph == 0 ? static_cast<LoomworkGraphView*>(document->cummulativeGraphView)
+                                         : static_cast<LoomworkGraphView*>(document->componentGraphView);
+    QTRY_VERIFY(view->isVisible());
+    QCoreApplication::processEvents();
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2"))
+        QCOMPARE(view->devicePixelRatioF(), 2.0);
+    const QImage before = view->grab().toImage();
+
+    PaintSpy paints;
+    view->installEventFilter(&paints);
+    const BRRecordPtr record = document->patientRecord()->brRecordsArray().at(current);
+    document->undoStack()->push(
+        new BRChangeFieldCommand(document, record, BRField::AirTrapping, std::int64_t(airTrapping)));
+    QTRY_VERIFY(!paints.rects.isEmpty());
+    view->removeEventFilter(&paints);
+    QCOMPARE(document->currentExam(), current);
+    const QImage partly = view->grab().toImage();
+
+    // Painted again only in a column of the view, or whole.
+    const QRect painted = std::accumulate(paints.rects.begin(), paints.rects.end(), QRect(), std::bit_or<>());
+    QCOMPARE(painted.width() < view->width() / 4, inPart);
+    QCOMPARE(painted.height(), view->height());
+
+    view->setNeedsDisplay();
+    const QImage whole = view->grab().toImage();
+    QVERIFY(partly != before);
+    // Not a pixel apart.
+    QCOMPARE(partly, whole);
+    QVERIFY2(fixture.errors.isEmpty(), qPrintable(fixture.errors.join(u'\n')));
+}
+
+QTEST_MAIN(TestGraphRegionRedraw)
+#include "tst_GraphRegionRedraw.moc"
