@@ -580,8 +580,17 @@ void BRDocument::refreshWindow(Changes changes, const std::optional<ChangedField
                 view->examinationScoresDidChange(row);
         }
     }
-    cummulativeLegendView->graphDataDidChange(changes);
-    componentLegendView->graphDataDidChange(changes);
+    // A note typed changes only the legends' notes.
+    const bool notesOnly = fields && !fields->empty() &&
+                           std::all_of(fields->begin(), fields->end(), [](const ChangedField& changed) {
+                               return changed.field == BRField::Note;
+                           });
+    for (BRLegendView* legend : {cummulativeLegendView, componentLegendView}) {
+        if (notesOnly)
+            legend->notesDidChange();
+        else
+            legend->graphDataDidChange(changes);
+    }
     // The table fits its columns to the cells it is told changed: a known field (a note typed, a score
     // chosen) costs its few cells, not a pass over every row.
     if (fields)

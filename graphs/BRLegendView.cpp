@@ -8,6 +8,7 @@
 #include "platform/widgets/DrawingPass.h"
 #include "platform/widgets/StringDrawing.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <optional>
@@ -70,24 +71,43 @@ void BRLegendView::setOwningDocument(LoomworkDocument* document)
     update();
 }
 
-void BRLegendView::drawRect(const QRectF&)
+QList<QRectF> BRLegendView::lineRects() const
+{
+    // Every text stays inside the frame, as far from its right and bottom sides as the first line is from
+    // its left and top: one line each, the last (the notes) wrapped over the rest of the height.
+    const QRectF inside = QRectF(rect()).adjusted(kLeft, kTop, -kLeft, -kTop);
+    QList<QRectF> rects;
+    QPointF point(kLeft, kTop);
+    for (const LegendLine& line : kLines) {
+        const double bottom =
+            line.steps > 0 ? std::min(point.y() + kLineStep, inside.bottom()) : inside.bottom();
+        rects << QRectF(point, QPointF(inside.right(), bottom));
+        point.ry() += line.steps * kLineStep;
+    }
+    return rects;
+}
+
+void BRLegendView::notesDidChange()
+{
+    // A little more than the notes' own rectangle, for antialiasing.
+    update(lineRects().last().adjusted(-2, -2, 2, 2).toAlignedRect());
+}
+
+void BRLegendView::drawRect(const QRectF& dirty)
 {
     if (const BRGraphData* data = graphData()) {
         // Asked once: the selected tab decides for both legends alike.
         const bool contribution = data->showingContributionGraph();
         TextAttributes attributes;
         attributes.font = Font::labelFontOfSize(kFontSize);
-        // Every text stays inside the frame, as far from its right and bottom sides as the first line is
-        // from its left and top: one line each, the last (the notes) wrapped over the rest of the height.
-        const QRectF inside = QRectF(rect()).adjusted(kLeft, kTop, -kLeft, -kTop);
-        QPointF point(kLeft, kTop);
-        for (const LegendLine& line : kLines) {
+        const QList<QRectF> rects = lineRects();
+        for (qsizetype i = 0; i < rects.size(); ++i) {
+            const LegendLine& line = kLines[i];
             if (contribution && line.contributionColor)
                 attributes.foregroundColor = *line.contributionColor;
-            const double bottom =
-                line.steps > 0 ? std::min(point.y() + kLineStep, inside.bottom()) : inside.bottom();
-            drawInRect((data->*line.text)(), QRectF(point, QPointF(inside.right(), bottom)), attributes);
-            point.ry() += line.steps * kLineStep;
+            // Text is laid out for every line drawn: those out of reach of what is drawn are left out.
+            if (rects.at(i).adjusted(-2, -2, 2, 2).intersects(dirty))
+                drawInRect((data->*line.text)(), rects.at(i), attributes);
         }
     }
     MLGraphics::setColorGray();
@@ -105,9 +125,10 @@ void BRLegendView::drawForOutput(QPainter& painter)
     drawInContext(context);
 }
 
-void BRLegendView::paintEvent(QPaintEvent*)
+void BRLegendView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     PainterDrawingContext context(painter);
-    drawInContext(context);
+    const QRectF dirty = event->rect();
+    DrawingPass::run(this, context, [this, dirty] { drawRect(dirty); });
 }

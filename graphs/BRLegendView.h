@@ -31,12 +31,14 @@ public:
     const BRGraphData* graphData() const;
     // The data told what changed (BRGraphData::Change); every change shows in the legend.
     void graphDataDidChange(unsigned changes);
+    // Only the notes changed (a note typed): only their place is drawn again.
+    void notesDidChange();
 
     // The origin is the top-left corner and y grows downward (Qt's own convention).
     bool isFlipped() const { return true; }
 
-    // Draws the legend into the current drawing context; the frame goes around the whole view, whatever
-    // part of it is asked for.
+    // Draws the legend into the current drawing context: the lines that reach rect, and the frame around
+    // the whole view, whatever part of it is asked for.
     void drawRect(const QRectF& rect);
     // One drawing pass into the given context (tests record it this way). False when the drawing threw.
     bool drawInContext(DrawingContext& context);
@@ -46,5 +48,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The rectangle of each line's text (the notes' over the rest of the height), in drawing order.
+    QList<QRectF> lineRects() const;
+
     QPointer<LoomworkDocument> m_owningDocument;
 };

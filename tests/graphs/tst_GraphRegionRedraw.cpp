@@ -4,6 +4,7 @@
 #include "GraphsTestSupport.h"
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
+#include "graphs/BRLegendView.h"
 
 #include <QComboBox>
 #include <QPaintEvent>
@@ -59,6 +60,7 @@ class TestGraphRegionRedraw : public QObject
 private slots:
     void scoreRedrawsOnlyWhereItsExaminationStands_data();
     void scoreRedrawsOnlyWhereItsExaminationStands();
+    void noteRedrawsOnlyTheLegendsNotes();
 };
 
 void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands_data()
@@ -133,6 +135,49 @@ void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands()
     // Not a pixel apart.
     QCOMPARE(partly, whole);
     QVERIFY2(fixture.errors.isEmpty(), qPrintable(fixture.errors.join(u'\n')));
+}
+
+void TestGraphRegionRedraw::noteRedrawsOnlyTheLegendsNotes()
+{
+    Fixture fixture;
+    HiliteDocument* document = fixture.newDocument();
+    QVERIFY(document);
+    setPatient(document, examsOverTwentyYears(40), 20);
+    // Room for the notes below their label.
+    document->window()->resize(1280, 960);
+    document->window()->show();
+    document->doInfo();
+    QVERIFY(QTest::qWaitForWindowExposed(document->window()));
+    QWidget* legend = document->cummulativeLegendView;
+    QTRY_VERIFY(legend->isVisible());
+    QCoreApplication::processEvents();
+
+    PaintSpy legendPaints;
+    PaintSpy graphPaints;
+    legend->installEventFilter(&legendPaints);
+    document->cummulativeGraphView->installEventFilter(&graphPaints);
+    document->noteText->setFocus();
+    QTest::keyClick(document->noteText, Qt::Key_X);
+    QTRY_VERIFY(!legendPaints.rects.isEmpty());
+    legend->removeEventFilter(&legendPaints);
+    document->cummulativeGraphView->removeEventFilter(&graphPaints);
+    QVERIFY(graphPaints.rects.isEmpty());
+    // The notes' place below the scores (ten lines of 18 units and more), not the lines above it.
+    const QRect painted =
+        std::accumulate(legendPaints.rects.begin(), legendPaints.rects.end(), QRect(), std::bit_or<>());
+    QVERIFY2(painted.top() >= 10 * 18, qPrintable(QStringLiteral("%1").arg(painted.top())));
+
+    // That part drawn over the picture before the key is the picture a whole pass draws now.
+    document->noteText->setPlainText(QStringLiteral("a note"));
+    const QImage whole = legend->grab().toImage();
+    QImage partly = whole.copy();
+    partly.fill(Qt::white);
+    legend->render(&partly, QPoint(), QRegion(legend->rect()));
+    document->noteText->setPlainText(QStringLiteral("another note, longer than the first"));
+    const QImage after = legend->grab().toImage();
+    legend->render(&partly, painted.topLeft(), QRegion(painted));
+    QVERIFY(after != whole);
+    QCOMPARE(partly, after);
 }
 
 QTEST_MAIN(TestGraphRegionRedraw)
