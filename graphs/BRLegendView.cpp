@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -42,6 +43,29 @@ const LegendLine kLines[] = {
     {&BRGraphData::totalScoreString, Color::blackColor(), 2},
     {&BRGraphData::notesString, std::nullopt, 0},
 };
+
+// Line steps from the first line to the notes' label.
+constexpr int stepsToNotes()
+{
+    int steps = 0;
+    for (const LegendLine& line : kLines)
+        steps += line.steps;
+    return steps;
+}
+
+// The distance between lines for a legend whose frame leaves this much height inside its margins: the
+// usual 18 units where the notes' label and a first line of notes fit below the other lines; in a lower
+// legend closer, down to the font's own line height, before any line is left out.
+double lineStep(double height, const TextAttributes& attributes)
+{
+    const double fitted =
+        (height - sizeWithAttributes(QStringLiteral("Notes:\rW"), attributes).height()) / stepsToNotes();
+    if (fitted >= kLineStep)
+        return kLineStep;
+    const double lineHeight = sizeWithAttributes(QStringLiteral("W"), attributes).height();
+    // Whole units keep the lines on the pixel grid.
+    return std::max(lineHeight, std::floor(fitted));
+}
 
 } // namespace
 
@@ -76,13 +100,15 @@ QList<QRectF> BRLegendView::lineRects() const
     // Every text stays inside the frame, as far from its right and bottom sides as the first line is from
     // its left and top: one line each, the last (the notes) wrapped over the rest of the height.
     const QRectF inside = QRectF(rect()).adjusted(kLeft, kTop, -kLeft, -kTop);
+    TextAttributes attributes;
+    attributes.font = Font::labelFontOfSize(kFontSize);
+    const double step = lineStep(inside.height(), attributes);
     QList<QRectF> rects;
     QPointF point(kLeft, kTop);
     for (const LegendLine& line : kLines) {
-        const double bottom =
-            line.steps > 0 ? std::min(point.y() + kLineStep, inside.bottom()) : inside.bottom();
+        const double bottom = line.steps > 0 ? std::min(point.y() + step, inside.bottom()) : inside.bottom();
         rects << QRectF(point, QPointF(inside.right(), bottom));
-        point.ry() += line.steps * kLineStep;
+        point.ry() += line.steps * step;
     }
     return rects;
 }

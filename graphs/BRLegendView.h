@@ -13,9 +13,11 @@ class LoomworkDocument;
 // The panel beside a graph that lists the patient's details and the current examination's scores, as
 // the owning document's summary strings, one line each at fixed places in the 9-unit label font, inside
 // a one-unit grey frame. Nothing is drawn outside the frame: a line too long for it ends in "…", and the
-// notes wrap over the height left below their label, ending in "…" where they do not fit. While the
-// document shows its contribution graph, the five category lines take the graph's colours. It refers to
-// its document without owning it and keeps nothing between draws.
+// notes wrap over the height left below their label, ending in "…" where they do not fit. A legend too
+// low for the usual places draws its lines closer together, down to the font's line height, so that
+// every line and a first line of the notes still show. While the document shows its contribution graph,
+// the five category lines take the graph's colours. It refers to its document without owning it and
+// keeps nothing between draws.
 class BRLegendView : public QWidget, public LoomworkPrintable
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "model/PatientRecordArchive.h"
 #include "platform/core/AssertionHandler.h"
 #include "platform/core/DateFormatter.h"
+#include "platform/widgets/RecordingDrawingContext.h"
 #include "tests/support/DocumentTestSupport.h"
 
 #include <QLabel>
@@ -899,6 +900,35 @@ void tst_BRDocumentWindow::narrowWindowShowsEveryField()
     }
     for (int i = 0; i < tabBar->count(); ++i)
         QVERIFY2(tabBar->rect().contains(tabBar->tabRect(i)), qPrintable(tabBar->tabText(i)));
+    // German labels and buttons take more rows at 640 units, leaving the legend lower than its lines
+    // need even at the font's line height.
+    if (size.isEmpty() || language == QLatin1String("de"))
+        return;
+
+    // The legend at this size leaves no line out: each whole or cut to its width, and the notes' label
+    // with at least the first line of the notes.
+    document->noteText->setPlainText(
+        QStringLiteral("Right upper lobe consolidation, improving since the last film"));
+    const QStringList lines{document->patientIDString(),       document->birthDateString(),
+                            document->examDateString(),        document->ageString(),
+                            document->airTrappingString(),     document->linearMarkingsString(),
+                            document->nodularCysticString(),   document->largeLesionsString(),
+                            document->generalSeverityString(), document->totalScoreString()};
+    RecordingDrawingContext context;
+    QVERIFY(static_cast<BRLegendView*>(legend)->drawInContext(context));
+    const QList<DrawingOperation> texts = context.operations(DrawingOperation::Kind::Text);
+    QCOMPARE(texts.size(), lines.size() + 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString drawn = texts.at(i).text;
+        QVERIFY2(drawn == lines.at(i) ||
+                     (drawn.endsWith(QChar(0x2026)) && lines.at(i).startsWith(drawn.chopped(1))),
+                 qPrintable(drawn + QStringLiteral(" for ") + lines.at(i)));
+    }
+    const QString notes = texts.last().text;
+    const QStringList notesLines = notes.split(u'\n');
+    QVERIFY2(notesLines.size() >= 2, qPrintable(notes));
+    QCOMPARE(notesLines.first(), document->notesString().section(u'\r', 0, 0));
+    QVERIFY2(document->noteText->toPlainText().startsWith(notesLines.at(1).chopped(1)), qPrintable(notes));
 }
 
 QTEST_MAIN(tst_BRDocumentWindow)

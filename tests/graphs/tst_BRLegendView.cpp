@@ -142,20 +142,30 @@ void TestBRLegendView::textsStayInsideTheFrame_data()
     QTest::addColumn<QString>("identifier");
     QTest::addColumn<QString>("note");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("noteLines"); // lines of the notes text drawn, its label included
+    QTest::addColumn<int>("noteLines"); // lines of the notes text drawn (at least, in a closer legend)
     QTest::addColumn<bool>("noteCut");  // whether the notes end in "…"
+    QTest::addColumn<bool>("closer");   // whether the lines stand closer than the usual 18 units
 
     const QString sentence =
         QStringLiteral("Right upper lobe consolidation, improving since the last film; ");
     const QSize window(220, 300);
     QTest::newRow("short note: as it stands") << "AB123"
-                                              << "clear lungs" << window << 2 << false;
-    QTest::newRow("long note: wrapped") << "AB123" << sentence + sentence << window << 4 << false;
-    QTest::newRow("too long a note: cut") << "AB123" << sentence.repeated(10) << window << 5 << true;
-    QTest::newRow("unbreakable note") << "AB123" << QString(300, u'W') << window << 5 << true;
-    QTest::newRow("long identifier: one line, cut") << QString(80, u'8') << "clear" << window << 2 << false;
-    QTest::newRow("low legend: no room for the note") << "AB123"
-                                                      << "clear" << QSize(220, 230) << 0 << false;
+                                              << "clear lungs" << window << 2 << false << false;
+    QTest::newRow("long note: wrapped") << "AB123" << sentence + sentence << window << 4 << false << false;
+    QTest::newRow("too long a note: cut") << "AB123" << sentence.repeated(10) << window << 5 << true << false;
+    QTest::newRow("unbreakable note") << "AB123" << QString(300, u'W') << window << 5 << true << false;
+    QTest::newRow("long identifier: one line, cut")
+        << QString(80, u'8') << "clear" << window << 2 << false << false;
+    // Just high enough at the usual places for the label and one line of notes.
+    const int usual =
+        236 + qCeil(sizeWithAttributes(QStringLiteral("Notes:\rW"), {Font::labelFontOfSize(9), {}}).height());
+    QTest::newRow("lowest legend at the usual places")
+        << "AB123" << sentence.repeated(10) << QSize(220, usual) << 2 << true << false;
+    QTest::newRow("low legend: lines closer, the note kept")
+        << "AB123"
+        << "clear" << QSize(220, 230) << 2 << false << true;
+    QTest::newRow("low legend: lines closer, the note cut")
+        << "AB123" << sentence.repeated(10) << QSize(220, usual - 1) << 2 << true << true;
 }
 
 void TestBRLegendView::textsStayInsideTheFrame()
@@ -165,6 +175,7 @@ void TestBRLegendView::textsStayInsideTheFrame()
     QFETCH(QSize, size);
     QFETCH(int, noteLines);
     QFETCH(bool, noteCut);
+    QFETCH(bool, closer);
 
     setPatient(m_document, {Exam{30}}, 0);
     m_document->window()->findChild<QLineEdit*>(QStringLiteral("referenceIDField"))->setText(identifier);
@@ -182,25 +193,34 @@ void TestBRLegendView::textsStayInsideTheFrame()
         const QRectF box(text.point, sizeWithAttributes(text.text, {text.font, {}}));
         QVERIFY2(inside.contains(box), qPrintable(text.description()));
     }
-    // The lines above the notes, at their places; a line that does not fit its width is cut.
-    QVERIFY(texts.size() >= 10);
-    QCOMPARE(texts.first().point, QPointF(10, 10));
+    // Every line, evenly spaced, with a blank line after the age and after the total; a line that does
+    // not fit its width is cut.
+    QCOMPARE(texts.size(), 11);
+    const double step = texts.at(1).point.y() - 10;
+    if (closer) {
+        QVERIFY2(step < 18 &&
+                     step >= sizeWithAttributes(QStringLiteral("W"), {texts.first().font, {}}).height(),
+                 qPrintable(QString::number(step)));
+    } else {
+        QCOMPARE(step, 18.0);
+    }
+    const int stepsDown[] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 12};
+    for (int i = 0; i < 11; ++i)
+        QCOMPARE(texts.at(i).point, QPointF(10, 10 + stepsDown[i] * step));
     const QString id = m_document->patientIDString();
     const bool idFits = sizeWithAttributes(id, {texts.first().font, {}}).width() <= size.width() - 20;
     QCOMPARE(texts.first().text == id, idFits);
     QCOMPARE(texts.first().text.endsWith(QChar(0x2026)), !idFits);
-    QCOMPARE(texts.at(9).point, QPointF(10, 190));
 
-    if (noteLines == 0) {
-        QCOMPARE(texts.size(), 10);
-        return;
-    }
-    QCOMPARE(texts.size(), 11);
     const DrawingOperation& notes = texts.last();
-    QCOMPARE(notes.point, QPointF(10, 226));
-    QCOMPARE(TextBlockLayout(notes.text, notes.font).lineCount(), noteLines);
+    // Lines closer by whole units can leave room for more of the notes than the one line they keep.
+    const int drawnLines = TextBlockLayout(notes.text, notes.font).lineCount();
+    if (closer)
+        QVERIFY2(drawnLines >= noteLines, qPrintable(notes.text));
+    else
+        QCOMPARE(drawnLines, noteLines);
     QCOMPARE(notes.text.endsWith(QChar(0x2026)), noteCut);
-    if (noteLines == 2)
+    if (noteLines == 2 && !noteCut)
         QCOMPARE(notes.text, m_document->notesString());
 }
 
