@@ -278,6 +278,8 @@ private:
     mutable std::vector<AgeEntry> m_ages;
     mutable std::optional<Date> m_agesBirthDate;
     BRExaminationTableModel* m_examinationTable = nullptr; // owned by the table view
+    // The graphs' readouts name an examination's date on every pointer move; one formatter serves them all.
+    mutable std::unique_ptr<DateFormatter> m_readoutDateFormatter;
     bool m_showingCurrentRow = false; // the table's selection is being set from the current examination
     // Set while the window's edits are being pushed: the steps then leave the window alone.
     bool m_storingWindowEdits = false;

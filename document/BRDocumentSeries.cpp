@@ -43,8 +43,11 @@ void BRDocument::setCurrentRecordFromRecord(const std::shared_ptr<BRRecord>& rec
 QString BRDocument::examDateTextForIndex(std::int64_t i) const
 {
     const std::optional<Date>& examDate = recordAt(i)->examDate();
-    const std::unique_ptr<DateFormatter> formatter = examDate ? createDateFormatter() : nullptr;
-    return formatter ? formatter->stringFromDate(*examDate) : QString();
+    if (!examDate)
+        return QString();
+    if (!m_readoutDateFormatter)
+        m_readoutDateFormatter = createDateFormatter();
+    return m_readoutDateFormatter ? m_readoutDateFormatter->stringFromDate(*examDate) : QString();
 }
 
 QString BRDocument::ageTextForIndex(std::int64_t i) const
