@@ -147,7 +147,7 @@ private:
     // True when ovals equal to the last ones have already been painted often enough with their centre on
     // this device pixel; otherwise this one is counted as painted. Every other operation ends the run.
     bool ovalAlreadyPainted(const QRectF& oval);
-    void endOvalRun() { m_ovalCounts.clear(); }
+    void endOvalRun() { m_ovalPixels.clear(); }
     // Whether points, widened by margin in the painter's units and a pixel for antialiasing, lie wholly
     // outside the clip the painter had when the context was made (false when it had none).
     bool outsideClip(const QRectF& bounds, double margin) const;
@@ -164,7 +164,6 @@ private:
     Color m_ovalColor;
     QSizeF m_ovalSize;
     QHash<quint64, int> m_ovalPixels;
-    QHash<quint64, int> m_ovalCounts;
     // In device pixels; only a raster painter's clip counts (m_clips).
     QRectF m_clipPixels;
     bool m_clips = false;

@@ -62,6 +62,7 @@ private slots:
     void nonPositiveWidths();
     void fillUsesNonZeroWinding();
     void ovalFill();
+    void ovalAfterOtherDrawingIsPaintedAgain();
     void frameRectLiesInside_data();
     void frameRectLiesInside();
     void namedColours_data();
@@ -304,6 +305,24 @@ void TestBezierPath::ovalFill()
     QCOMPARE(image.pixel(11, 11), QColor(Qt::white).rgb());
     QCOMPARE(image.pixel(28, 28), QColor(Qt::white).rgb());
     QCOMPARE(inkBounds(image), QRect(10, 10, 20, 20));
+}
+
+// Equal marks on one pixel are painted only a few times, but a mark drawn after something else covered
+// the earlier ones must show on top again.
+void TestBezierPath::ovalAfterOtherDrawingIsPaintedAgain()
+{
+    const QRectF oval(10, 10, 20, 20);
+    const QImage image = paint([&]() {
+        Color::redColor().set();
+        for (int i = 0; i < 8; ++i)
+            BezierPath::bezierPathWithOvalInRect(oval).fill();
+        Color::blueColor().set();
+        BezierPath::bezierPathWithRect(QRectF(0, 0, 60, 60)).fill();
+        Color::redColor().set();
+        BezierPath::bezierPathWithOvalInRect(oval).fill();
+    });
+    QCOMPARE(image.pixel(20, 20), QColor(Qt::red).rgb());
+    QCOMPARE(image.pixel(2, 2), QColor(Qt::blue).rgb());
 }
 
 void TestBezierPath::frameRectLiesInside_data()
