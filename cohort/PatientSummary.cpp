@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-using BRScoring::ageInMonths;
-using BRScoring::ageInYears;
 using BRScoring::totalScore;
 
 PatientSummary summarizePatient(const PatientRecord& patient)
@@ -16,17 +14,23 @@ PatientSummary summarizePatient(const PatientRecord& patient)
     const QList<BRRecordPtr>& records = patient.brRecordsArray();
     summary.examinationCount = records.size();
 
+    // Each date is turned into its local day once for the whole document.
+    const BRScoring::AgeCounter ages(patient.birthDate());
     const BRRecord* last = nullptr;
+    std::int64_t lastMonths = 0;
     for (const BRRecordPtr& record : records) {
+        const std::int64_t months = ages.months(record->examDate());
         if (const std::optional<Date>& date = record->examDate()) {
             if (!summary.firstExamDate || *date < *summary.firstExamDate)
                 summary.firstExamDate = *date;
             if (!summary.lastExamDate || !(*date < *summary.lastExamDate)) {
                 summary.lastExamDate = *date;
                 last = record.get();
+                lastMonths = months;
             }
         }
-        const double age = ageInYears(patient.birthDate(), record->examDate());
+        // As BRScoring::ageInYears.
+        const double age = static_cast<double>(months) / 12.0;
         // The document's score graph leaves out what has no age (a missing date gives 0).
         if (age > 0.0)
             summary.series.append({age, totalScore(*record)});
@@ -36,7 +40,7 @@ PatientSummary summarizePatient(const PatientRecord& patient)
     if (last) {
         summary.lastTotalScore = totalScore(*last);
         if (patient.birthDate() && last->examDate())
-            summary.ageInMonthsAtLastExam = ageInMonths(patient.birthDate(), last->examDate());
+            summary.ageInMonthsAtLastExam = lastMonths;
     }
     std::stable_sort(summary.series.begin(), summary.series.end(),
                      [](const ScorePoint& a, const ScorePoint& b) { return a.age < b.age; });

@@ -1,10 +1,13 @@
 #include "model/BRScoring.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <unicode/timezone.h>
 
 namespace {
 
@@ -60,13 +63,60 @@ std::int64_t BRScoring::ageInMonths(const std::optional<Date>& birthDate, const 
 {
     if (!examDate || !birthDate)
         return 0;
+    return AgeCounter(birthDate).months(examDate);
+}
+
+BRScoring::AgeCounter::AgeCounter(const std::optional<Date>& birthDate)
+    : m_birthDate(birthDate), m_zone(qgetenv("TZ"))
+{
+    if (m_birthDate)
+        m_birthDay = dayStartedBy(*m_birthDate);
+}
+
+BRScoring::AgeCounter::~AgeCounter() = default;
+
+// While TZ names the zone, the C library reads the zone once and keeps it until TZ changes, so a
+// moment's local day stays the same for as long as TZ does: each thread keeps the days it found, for
+// that TZ, instead of converting the same moment again under the process-wide local-time lock (a
+// clinic's examinations share their days). Without TZ the C library follows /etc/localtime, and every
+// conversion is made afresh.
+QDate BRScoring::AgeCounter::dayStartedBy(const Date& date) const
+{
+    if (m_zone.isNull() || !date.isFinite())
+        return ::dayStartedBy(date);
+    struct Days
+    {
+        QByteArray zone;
+        QHash<quint64, QDate> byMoment;
+    };
+    thread_local Days days;
+    if (days.zone != m_zone || days.byMoment.size() > 100000) {
+        days.zone = m_zone;
+        days.byMoment.clear();
+    }
+    const quint64 key = std::bit_cast<quint64>(date.timeIntervalSinceReferenceDate());
+    const auto found = days.byMoment.constFind(key);
+    if (found != days.byMoment.cend())
+        return *found;
+    const QDate day = ::dayStartedBy(date);
+    days.byMoment.insert(key, day);
+    return day;
+}
+
+std::int64_t BRScoring::AgeCounter::months(const std::optional<Date>& examDate) const
+{
+    if (!examDate || !m_birthDate)
+        return 0;
     // A day typed where daylight saving starts at midnight begins at 01:00; against another day's
     // midnight the moment rule would count the last month short.
-    const QDate birthDay = dayStartedBy(*birthDate);
     const QDate examDay = dayStartedBy(*examDate);
-    if (birthDay.isValid() && examDay.isValid())
-        return monthsBetweenDays(birthDay, examDay);
-    return GregorianCalendar::wholeMonthsBetween(*birthDate, *examDate);
+    if (m_birthDay.isValid() && examDay.isValid())
+        return monthsBetweenDays(m_birthDay, examDay);
+    if (!m_icuZone)
+        m_icuZone.reset(icu::TimeZone::createDefault());
+    if (!m_icuZone)
+        return GregorianCalendar::wholeMonthsBetween(*m_birthDate, *examDate);
+    return GregorianCalendar::wholeMonthsBetween(*m_birthDate, *examDate, *m_icuZone);
 }
 
 bool BRScoring::hasAge(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)

@@ -4,10 +4,13 @@
 #include "platform/core/Date.h"
 #include "platform/core/GregorianCalendar.h"
 
+#include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The arithmetic of a patient's examinations, with no window and no document: ages from the birth and exam
@@ -24,6 +27,30 @@ namespace BRScoring {
 // as those calendar days: the months between the two days. Other times of day count as moments
 // (GregorianCalendar::wholeMonthsBetween: a month is complete once its time of day is reached).
 std::int64_t ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate);
+
+// ageInMonths of many examinations against one birth date, which is turned into its local day once
+// instead of at every call: local-time conversions are serialised across the process, and a reader of
+// many documents on several threads would otherwise spend much of its time waiting for them.
+class AgeCounter
+{
+public:
+    explicit AgeCounter(const std::optional<Date>& birthDate);
+    ~AgeCounter();
+    AgeCounter(const AgeCounter&) = delete;
+    AgeCounter& operator=(const AgeCounter&) = delete;
+    // The same count as ageInMonths(birthDate, examDate).
+    std::int64_t months(const std::optional<Date>& examDate) const;
+
+private:
+    QDate dayStartedBy(const Date& date) const;
+
+    std::optional<Date> m_birthDate;
+    QDate m_birthDay;  // invalid unless the birth date stands at the first moment of its local day
+    QByteArray m_zone; // TZ as it was when the counter was made; null when unset
+    // The default ICU zone, copied at the first count of moments that are not day starts; so one
+    // counter is for one thread at a time.
+    mutable std::unique_ptr<icu::TimeZone> m_icuZone;
+};
 
 // Whether an examination has an age to plot: both dates present and the exam not on a local calendar
 // day before the birth. An examination in the first month of life (age 0) is plotted.

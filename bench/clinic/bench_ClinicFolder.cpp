@@ -7,6 +7,7 @@
 // mean), and slowest_event_ms the longest single event the GUI thread handled (named on standard error).
 #include "clinic/ClinicWindow.h"
 #include "cohort/ClinicFolder.h"
+#include "platform/core/LocalTimeZone.h"
 
 #include <QApplication>
 #include <QDir>
@@ -202,6 +203,8 @@ BENCHMARK(BM_ReadClinicFolder)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The time zone as the program's start-up names it.
+    LocalTimeZone::fixForThisProcess();
     TimingApplication app(argc, argv);
     // The severity bands come from the user's settings: never the real ones.
     QStandardPaths::setTestModeEnabled(true);

@@ -205,3 +205,13 @@ std::int64_t GregorianCalendar::wholeMonthsBetween(Date from, Date to)
         return months;
     return GregorianCalendar().monthsBetween(from, to);
 }
+
+std::int64_t GregorianCalendar::wholeMonthsBetween(Date from, Date to, const icu::TimeZone& zone)
+{
+    if (!inCalendarRange(from) || !inCalendarRange(to))
+        return 0;
+    std::int64_t months = 0;
+    if (fastMonths(zone, toUDate(from), toUDate(to), &months))
+        return months;
+    return GregorianCalendar().monthsBetween(from, to);
+}

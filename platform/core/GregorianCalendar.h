@@ -8,6 +8,7 @@
 
 U_NAMESPACE_BEGIN
 class Calendar;
+class TimeZone;
 U_NAMESPACE_END
 
 // Month and year differences between two moments on the Gregorian calendar in the process's default
@@ -43,6 +44,9 @@ public:
     // of ICU's trial additions: well under a microsecond instead of some twenty, for drawing passes over
     // many examinations. Uses the default time zone as it is at the time of the call.
     static std::int64_t wholeMonthsBetween(Date from, Date to);
+    // The same in `zone`, for a caller that counts many pairs in one zone (a copy of the default zone
+    // for every count is a good part of its cost).
+    static std::int64_t wholeMonthsBetween(Date from, Date to, const icu::TimeZone& zone);
 
 private:
     std::unique_ptr<icu::Calendar> m_calendar;
