@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace GraphsTestSupport {
@@ -51,6 +53,30 @@ struct Exam
 };
 
 inline const QDate kBirthDay(2000, 1, 15);
+
+// n examinations over 20 years in date order, scores from a fixed pseudo-random sequence started at seed;
+// with spreadDays each also falls on a pseudo-random day of its month.
+inline QList<Exam> pseudoRandomExams(int n, std::uint32_t seed, bool spreadDays = false)
+{
+    QList<Exam> exams;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::int64_t>((seed >> 16) % static_cast<std::uint32_t>(range));
+    };
+    for (int i = 0; i < n; ++i) {
+        Exam exam;
+        exam.months = 1 + static_cast<int>(static_cast<std::int64_t>(i) * 239 / std::max(1, n - 1));
+        if (spreadDays)
+            exam.days = static_cast<int>(next(28));
+        exam.airTrapping = next(5);
+        exam.linearMarkings = next(5);
+        exam.nodularCystic = next(5);
+        exam.largeLesions = next(6);
+        exam.generalSeverity = next(6);
+        exams << exam;
+    }
+    return exams;
+}
 
 inline Date localMidnight(const QDate& day)
 {

@@ -16,28 +16,6 @@ using namespace GraphsTestSupport;
 
 namespace {
 
-// n examinations over 20 years in date order, scores from a fixed pseudo-random sequence.
-QList<Exam> examsOverTwentyYears(int n)
-{
-    QList<Exam> exams;
-    std::uint32_t seed = 4711;
-    auto next = [&seed](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<std::int64_t>((seed >> 16) % static_cast<std::uint32_t>(range));
-    };
-    for (int i = 0; i < n; ++i) {
-        Exam exam;
-        exam.months = 1 + static_cast<int>(static_cast<std::int64_t>(i) * 239 / std::max(1, n - 1));
-        exam.airTrapping = next(5);
-        exam.linearMarkings = next(5);
-        exam.nodularCystic = next(5);
-        exam.largeLesions = next(6);
-        exam.generalSeverity = next(6);
-        exams << exam;
-    }
-    return exams;
-}
-
 // The rectangles of the paint events a widget receives.
 class PaintSpy : public QObject
 {
@@ -96,7 +74,7 @@ void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands()
     Fixture fixture;
     HiliteDocument* document = fixture.newDocument();
     QVERIFY(document);
-    QList<Exam> exams = examsOverTwentyYears(examinations);
+    QList<Exam> exams = pseudoRandomExams(examinations, 4711u);
     // Never the value chosen below, so that the change shows.
     exams[current].airTrapping = airTrapping == 1 ? 2 : 1;
     setPatient(document, exams, current);
@@ -142,7 +120,7 @@ void TestGraphRegionRedraw::noteRedrawsOnlyTheLegendsNotes()
     Fixture fixture;
     HiliteDocument* document = fixture.newDocument();
     QVERIFY(document);
-    setPatient(document, examsOverTwentyYears(40), 20);
+    setPatient(document, pseudoRandomExams(40, 4711u), 20);
     // Room for the notes below their label.
     document->window()->resize(1280, 960);
     document->window()->show();

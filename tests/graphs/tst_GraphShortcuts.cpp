@@ -15,29 +15,6 @@ using namespace GraphsTestSupport;
 
 namespace {
 
-// n examinations over 20 years, scores from a fixed pseudo-random sequence.
-QList<Exam> crowdedExams(int n)
-{
-    QList<Exam> exams;
-    std::uint32_t seed = 12345;
-    auto next = [&seed](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<std::int64_t>((seed >> 16) % static_cast<std::uint32_t>(range));
-    };
-    for (int i = 0; i < n; ++i) {
-        Exam exam;
-        exam.months = 1 + static_cast<int>(static_cast<std::int64_t>(i) * 239 / std::max(1, n - 1));
-        exam.days = static_cast<int>(next(28));
-        exam.airTrapping = next(5);
-        exam.linearMarkings = next(5);
-        exam.nodularCystic = next(5);
-        exam.largeLesions = next(6);
-        exam.generalSeverity = next(6);
-        exams << exam;
-    }
-    return exams;
-}
-
 QImage drawn(LoomworkGraphView* view, double scale, bool everything)
 {
     PainterDrawingContext::setDrawsEverything(everything);
@@ -91,7 +68,7 @@ void TestGraphShortcuts::pictureDoesNotVisiblyChange()
     Fixture fixture;
     HiliteDocument* document = fixture.newDocument();
     QVERIFY(document);
-    setPatient(document, crowdedExams(examinations), current);
+    setPatient(document, pseudoRandomExams(examinations, 12345u, true), current);
     document->setXAxisForData();
     LoomworkGraphView* view = graph == 0 ? static_cast<LoomworkGraphView*>(document->cummulativeGraphView)
                                          : static_cast<LoomworkGraphView*>(document->componentGraphView);
