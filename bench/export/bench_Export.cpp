@@ -2,6 +2,7 @@
 // each time. One document of 20 examinations; 100 such documents in one run; and one document of 1,000,
 // 10,000 and 100,000 examinations (the growth with size). The bytes of the files written are reported
 // as counters. Run: taskset -c 0-3 bench_Export [--benchmark_filter=...]
+#include "bench/support/BenchHome.h"
 #include "bench/support/BenchPatients.h"
 
 #include <QCoreApplication>
@@ -111,11 +112,7 @@ int main(int argc, char** argv)
     g_folder = &folder;
     // pelion-doc keeps Pelion's recent-documents list as it was; its settings still go to a folder of
     // the benchmark's own.
-    const QByteArray home = folder.path().toLocal8Bit();
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/config");
-    qputenv("XDG_DATA_HOME", home + "/data");
-    qputenv("XDG_CACHE_HOME", home + "/cache");
+    bench_support::useHomeIn(folder.path().toLocal8Bit());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

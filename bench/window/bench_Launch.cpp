@@ -5,6 +5,7 @@
 // comes from one run under the same load. Children run offscreen with their own home folder.
 // Run: bench_Launch [--benchmark_filter=...]
 #include "app/MainInterface.h"
+#include "bench/support/BenchHome.h"
 #include "bench/support/BenchPatients.h"
 #include "frameworks/loomwork/LoomworkGraphView.h"
 #include "platform/widgets/ApplicationMain.h"
@@ -163,12 +164,8 @@ int main(int argc, char** argv)
         g_self.assign(path, static_cast<std::size_t>(length));
     QTemporaryDir home;
     g_home = &home;
-    const QByteArray folder = home.path().toLocal8Bit();
     // The children never see the user's settings, recent documents or display.
-    ::setenv("HOME", folder.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (folder + "/config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", (folder + "/data").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (folder + "/cache").constData(), 1);
+    bench_support::useHomeIn(home.path().toLocal8Bit());
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     benchmark::Initialize(&argc, argv);
