@@ -35,6 +35,11 @@ QVariant dateValue(const std::optional<Date>& date)
     return date ? QVariant(date->timeIntervalSinceReferenceDate()) : QVariant();
 }
 
+QString fileText(const PatientSummary& summary, const QString& rootFolder)
+{
+    return rootFolder.isEmpty() ? summary.filePath : QDir(rootFolder).relativeFilePath(summary.filePath);
+}
+
 } // namespace
 
 ClinicModel::ClinicModel(QObject* parent)
@@ -47,8 +52,7 @@ ClinicModel::~ClinicModel() = default;
 ClinicModel::RowTexts ClinicModel::rowTexts(const PatientSummary& summary, const QString& rootFolder)
 {
     RowTexts texts;
-    texts[FileColumn] =
-        rootFolder.isEmpty() ? summary.filePath : QDir(rootFolder).relativeFilePath(summary.filePath);
+    texts[FileColumn] = fileText(summary, rootFolder);
     texts[ProblemColumn] = summary.problem;
     if (!summary.isReadable())
         return texts;
@@ -63,11 +67,11 @@ ClinicModel::RowTexts ClinicModel::rowTexts(const PatientSummary& summary, const
     texts[FirstExamColumn] = date(summary.firstExamDate);
     texts[LastExamColumn] = date(summary.lastExamDate);
     if (summary.ageInMonthsAtLastExam) {
-        // The document window's age text.
-        const GregorianCalendar::YearsMonths span =
-            BRScoring::ageYearsAndMonths(summary.birthDate, summary.lastExamDate);
+        // The document window's age text, split as BRScoring::ageYearsAndMonths splits the count the
+        // summary already holds.
+        const std::int64_t months = *summary.ageInMonthsAtLastExam;
         texts[AgeAtLastExamColumn] = BRScoring::ageText(
-            QCoreApplication::translate("BRDocument", "%ldy %ldm"), span.years, span.months);
+            QCoreApplication::translate("BRDocument", "%ldy %ldm"), months / 12, months % 12);
     }
     if (summary.lastTotalScore)
         texts[LastTotalScoreColumn] = QString::number(*summary.lastTotalScore);
@@ -91,7 +95,7 @@ void ClinicModel::setRootFolder(const QString& folder)
     if (m_rows.isEmpty())
         return;
     for (int row = 0; row < m_rows.size(); ++row)
-        m_texts[row][FileColumn] = rowTexts(m_rows.at(row), m_rootFolder)[FileColumn];
+        m_texts[row][FileColumn] = fileText(m_rows.at(row), m_rootFolder);
     emit dataChanged(index(0, FileColumn), index(rowCount() - 1, FileColumn));
 }
 
