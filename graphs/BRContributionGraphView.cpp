@@ -66,11 +66,10 @@ std::int64_t wrappingSum(std::int64_t a, std::int64_t b)
 }
 
 // The score points at which a bar's segments end, bottom to top.
-std::array<double, 5> segmentTops(const BRRecord& record)
+std::array<double, 5> segmentTops(const std::array<Segment, 5>& segments)
 {
     std::array<double, 5> tops{};
     std::int64_t top = 0;
-    const std::array<Segment, 5> segments = segmentsOf(record);
     for (std::size_t k = 0; k < segments.size(); ++k) {
         top = wrappingSum(top, segments.at(k).points);
         tops.at(k) = static_cast<double>(top);
@@ -117,8 +116,8 @@ void BRContributionGraphView::drawGraph()
         const double x = pointForXY(age, 0.0).x();
         if (!needsToDrawRect(QRectF(x - reach, 0.0, 2.0 * reach, height())))
             continue;
-        const BRRecord& record = data->recordForIndex(i);
-        const std::array<double, 5> tops = segmentTops(record);
+        const std::array<Segment, 5> segments = segmentsOf(data->recordForIndex(i));
+        const std::array<double, 5> tops = segmentTops(segments);
         // A bar within the ranges is drawn whole, as wide as it is; one that leaves them (categories a
         // stored file holds outside the pop-ups' points, an age off the axis) only as far as it lies inside.
         std::optional<GraphicsStateScope> clip;
@@ -136,7 +135,6 @@ void BRContributionGraphView::drawGraph()
                 band.stroke();
         }
         // Each segment starts at the mapped end of the one below; only the first starts at the base.
-        const std::array<Segment, 5> segments = segmentsOf(record);
         QPointF start = pointForXY(age, kBarBase);
         for (std::size_t k = 0; k < segments.size(); ++k) {
             const QPointF end = pointForXY(age, tops.at(k));
@@ -152,12 +150,13 @@ bool BRContributionGraphView::isOverExamination(std::int64_t i, QPointF viewPoin
     const double age = data->ageForIndex(i);
     const double halfWidth =
         std::max(static_cast<double>(barWidthForRange(minX(), maxX())) / 2.0, kHoverSlack);
-    if (std::fabs(viewPoint.x() - pointForXY(age, kBarBase).x()) > halfWidth)
+    const QPointF base = pointForXY(age, kBarBase);
+    if (std::fabs(viewPoint.x() - base.x()) > halfWidth)
         return false;
     // From the lowest to the highest point the bar reaches.
-    double low = pointForXY(age, kBarBase).y();
+    double low = base.y();
     double high = low;
-    for (double top : segmentTops(data->recordForIndex(i))) {
+    for (double top : segmentTops(segmentsOf(data->recordForIndex(i)))) {
         const double y = pointForXY(age, top).y();
         low = std::max(low, y);
         high = std::min(high, y);
