@@ -68,6 +68,7 @@ void writeNewest()
         paths = *p.paths;
         generation = p.generation;
     }
+    bool written = false;
     {
         QSettings settings(file.organization, file.application);
         if (paths.isEmpty())
@@ -75,9 +76,14 @@ void writeNewest()
         else
             settings.setValue(listKey, paths);
         settings.sync();
+        written = settings.status() == QSettings::NoError;
+        // No window to tell on this thread: the list stays noted in memory, right for this session.
+        if (!written)
+            qWarning("The recent documents list could not be written to %s.",
+                     qPrintable(settings.fileName()));
     }
     QMutexLocker lock(&p.mutex);
-    if (p.generation == generation)
+    if (written && p.generation == generation)
         p.paths.reset();
 }
 
