@@ -123,12 +123,13 @@ bool compressedImageData(const QImage& rows, qsizetype rowBytes, QByteArray* dat
             static_cast<int>(static_cast<qint64>(rows.height()) * (i + 1) / count);
     }
     try {
-        std::vector<std::thread> helpers;
+        // Joined however this block is left: a thread that cannot start must not end the program.
+        std::vector<std::jthread> helpers;
         for (int i = 1; i < count; ++i)
             helpers.emplace_back(deflateStrip, std::cref(rows), rowBytes, i + 1 == count,
                                  &strips[static_cast<std::size_t>(i)]);
         deflateStrip(rows, rowBytes, count == 1, &strips[0]);
-        for (std::thread& helper : helpers)
+        for (std::jthread& helper : helpers)
             helper.join();
         // zlib's header (deflate, 32 KiB window, fastest), the strips, then the Adler-32 of all rows.
         data->clear();
