@@ -205,6 +205,7 @@ bool PngEncoder::encode(const QImage& image, QByteArray* out, QString* error)
     if (image.colorSpace().isValid()) {
         if (encodeWithQt(image, out))
             return true;
+        out->clear();
         if (error)
             *error = translated("The image could not be encoded.");
         return false;
