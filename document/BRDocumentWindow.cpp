@@ -793,9 +793,11 @@ void BRDocument::clearRejectedDate(QLineEdit* field)
 {
     if (!isRejectedDate(field))
         return;
+    const QString why = field->property(kRejectedReasonProperty).toString();
     field->setProperty(kRejectedDateProperty, false);
     field->setProperty(kRejectedReasonProperty, QVariant());
-    if (QMainWindow* w = window())
+    // Only the field's own message goes: a notice shown since (an export, a stored score) stays.
+    if (QMainWindow* w = window(); w && w->statusBar()->currentMessage() == why)
         w->statusBar()->clearMessage();
     updateDateWarnings();
 }
