@@ -1,6 +1,7 @@
 #include "frameworks/loomwork/LoomworkExport.h"
 #include "frameworks/loomwork/LoomworkExportSupport.h"
 #include "frameworks/loomwork/LoomworkPrintable.h"
+#include "platform/core/CoreBudget.h"
 #include "platform/core/SafeFileWriter.h"
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/Guarded.h"
@@ -17,6 +18,7 @@
 #include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent>
+#include <algorithm>
 #include <exception>
 
 using namespace LoomworkExport::detail;
@@ -93,6 +95,17 @@ bool renderPdf(const LoomworkExport::Picture& picture, const QString& title, QBy
     return true;
 }
 
+// Encodings run beside the thread that draws, one on each of the other cores at most (CoreBudget).
+QThreadPool* encodingPool()
+{
+    struct Pool : QThreadPool
+    {
+        Pool() { setMaxThreadCount(std::max(1, CoreBudget::cores() - 1)); }
+    };
+    static Pool pool;
+    return &pool;
+}
+
 // The export's PNG is opaque (white behind the picture), encoded for speed.
 bool renderPng(const LoomworkExport::Picture& picture, QFuture<EncodedPng>* png, QString* error)
 {
@@ -105,7 +118,8 @@ bool renderPng(const LoomworkExport::Picture& picture, QFuture<EncodedPng>* png,
         *error = tr("The picture is too large for an image.");
         return false;
     }
-    *png = QtConcurrent::run(QThreadPool::globalInstance(), [image] {
+    *png = QtConcurrent::run(encodingPool(), [image] {
+        const CoreBudget::Claim core(1);
         EncodedPng encoded;
         if (!PngEncoder::encode(image, &encoded.bytes, &encoded.error))
             encoded.error = thenSentence(tr("The image could not be encoded."), encoded.error);

@@ -1,10 +1,13 @@
 #include "platform/widgets/PngEncoder.h"
 
+#include "platform/core/CoreBudget.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QImageWriter>
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -59,7 +62,8 @@ struct Text
 // The image data of the IDAT chunks: each row behind its filter byte, Up-filtered (the difference to the
 // row above), as one zlib stream. Horizontal strips are deflated on several cores at once, each ended with
 // a full flush so that the pieces join into one stream; run-length matching never looks back across a
-// strip's start, so the pieces compress as the whole would.
+// strip's start, so the pieces compress as the whole would. How the image is cut into strips depends on its
+// height alone, never on the cores free, so that one image always gives the same bytes.
 struct Strip
 {
     int firstRow = 0;
@@ -70,24 +74,53 @@ struct Strip
     bool ok = false;
 };
 
-void deflateStrip(const QImage& rows, qsizetype rowBytes, bool last, Strip* strip)
+// The rows as the file stores them (8-bit RGB or RGBA), packed by the strips themselves: an opaque 32-bit
+// image (the export's) is read as it is, so that the conversion runs on the strips' cores too; any other
+// format is converted whole first.
+struct Rows
 {
-    std::vector<unsigned char> filtered(static_cast<std::size_t>(rowBytes + 1));
+    const QImage& image;
+    qsizetype rowBytes;
+    bool packRgb32;
+
+    void pack(int y, unsigned char* out) const
+    {
+        if (!packRgb32) {
+            std::memcpy(out, image.constScanLine(y), static_cast<std::size_t>(rowBytes));
+            return;
+        }
+        const auto* pixel = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0, width = image.width(); x < width; ++x, out += 3) {
+            out[0] = static_cast<unsigned char>(qRed(pixel[x]));
+            out[1] = static_cast<unsigned char>(qGreen(pixel[x]));
+            out[2] = static_cast<unsigned char>(qBlue(pixel[x]));
+        }
+    }
+};
+
+void deflateStrip(const Rows& rows, bool last, Strip* strip)
+{
+    const auto rowBytes = static_cast<std::size_t>(rows.rowBytes);
+    std::vector<unsigned char> filtered(rowBytes + 1);
+    std::vector<unsigned char> above(rowBytes);
+    std::vector<unsigned char> row(rowBytes);
     z_stream stream{};
     if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
         return;
     QByteArray& out = strip->deflated;
     bool ok = true;
+    if (strip->firstRow > 0)
+        rows.pack(strip->firstRow - 1, above.data());
     for (int y = strip->firstRow; y < strip->endRow && ok; ++y) {
-        const unsigned char* row = rows.constScanLine(y);
-        const unsigned char* above = y > 0 ? rows.constScanLine(y - 1) : nullptr;
+        rows.pack(y, row.data());
         filtered[0] = PNG_FILTER_VALUE_UP;
-        if (above) {
-            for (qsizetype i = 0; i < rowBytes; ++i)
-                filtered[static_cast<std::size_t>(i + 1)] = static_cast<unsigned char>(row[i] - above[i]);
+        if (y > 0) {
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                filtered[i + 1] = static_cast<unsigned char>(row[i] - above[i]);
         } else {
-            std::memcpy(filtered.data() + 1, row, static_cast<std::size_t>(rowBytes));
+            std::memcpy(filtered.data() + 1, row.data(), rowBytes);
         }
+        row.swap(above);
         strip->adler = adler32(strip->adler, filtered.data(), static_cast<uInt>(filtered.size()));
         strip->length += static_cast<uLong>(filtered.size());
         stream.next_in = filtered.data();
@@ -111,26 +144,32 @@ void deflateStrip(const QImage& rows, qsizetype rowBytes, bool last, Strip* stri
 constexpr int kRowsPerStrip = 128;
 constexpr int kMaxStrips = 4;
 
-bool compressedImageData(const QImage& rows, qsizetype rowBytes, QByteArray* data)
+bool compressedImageData(const Rows& rows, QByteArray* data)
 {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int count = std::clamp(rows.height() / kRowsPerStrip, 1, std::min(kMaxStrips, cores));
+    const int height = rows.image.height();
+    const int count = std::clamp(height / kRowsPerStrip, 1, kMaxStrips);
     std::vector<Strip> strips(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         strips[static_cast<std::size_t>(i)].firstRow =
-            static_cast<int>(static_cast<qint64>(rows.height()) * i / count);
+            static_cast<int>(static_cast<qint64>(height) * i / count);
         strips[static_cast<std::size_t>(i)].endRow =
-            static_cast<int>(static_cast<qint64>(rows.height()) * (i + 1) / count);
+            static_cast<int>(static_cast<qint64>(height) * (i + 1) / count);
     }
+    // The calling thread deflates too; helpers only on cores that nobody else computes on.
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            deflateStrip(rows, i + 1 == count, &strips[static_cast<std::size_t>(i)]);
+    };
     try {
-        // Joined however this block is left: a thread that cannot start must not end the program.
-        std::vector<std::jthread> helpers;
-        for (int i = 1; i < count; ++i)
-            helpers.emplace_back(deflateStrip, std::cref(rows), rowBytes, i + 1 == count,
-                                 &strips[static_cast<std::size_t>(i)]);
-        deflateStrip(rows, rowBytes, count == 1, &strips[0]);
-        for (std::jthread& helper : helpers)
-            helper.join();
+        const CoreBudget::Claim cores(count - 1);
+        {
+            // Joined however this block is left: a thread that cannot start must not end the program.
+            std::vector<std::jthread> helpers;
+            for (int i = 0; i < cores.count(); ++i)
+                helpers.emplace_back(work);
+            work();
+        }
         // zlib's header (deflate, 32 KiB window, fastest), the strips, then the Adler-32 of all rows.
         data->clear();
         data->append(char(0x78)).append(char(0x01));
@@ -211,7 +250,9 @@ bool PngEncoder::encode(const QImage& image, QByteArray* out, QString* error)
         return false;
     }
     const bool alpha = image.hasAlphaChannel();
-    const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const bool packRgb32 = image.format() == QImage::Format_RGB32;
+    const QImage rows =
+        packRgb32 ? image : image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     if (rows.isNull()) {
         if (error)
             *error = translated("There is not enough memory to encode the image.");
@@ -234,7 +275,8 @@ bool PngEncoder::encode(const QImage& image, QByteArray* out, QString* error)
         texts.push_back(entry);
     }
     QByteArray imageData;
-    if (!compressedImageData(rows, static_cast<qsizetype>(rows.width()) * (alpha ? 4 : 3), &imageData)) {
+    const Rows packed{rows, static_cast<qsizetype>(rows.width()) * (alpha ? 4 : 3), packRgb32};
+    if (!compressedImageData(packed, &imageData)) {
         if (error)
             *error = translated("There is not enough memory to encode the image.");
         return false;

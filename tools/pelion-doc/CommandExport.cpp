@@ -7,6 +7,7 @@
 #include "document/BRDocument.h"
 #include "frameworks/loomwork/LoomworkDocument.h"
 #include "frameworks/loomwork/LoomworkExport.h"
+#include "platform/core/CoreBudget.h"
 #include "platform/widgets/ApplicationMain.h"
 #include "platform/widgets/Document.h"
 #include "platform/widgets/DocumentController.h"
@@ -17,14 +18,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <future>
-#include <sched.h>
 #include <vector>
 
 namespace pelion_doc {
@@ -167,16 +166,6 @@ struct Pending
     std::future<void> done = finished.get_future();
 };
 
-// The cores this process may run on (taskset and cgroups included).
-int usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1, QThread::idealThreadCount());
-}
-
 } // namespace
 
 std::unique_ptr<QCoreApplication> createWindowedApplication(int& argc, char** argv)
@@ -230,8 +219,10 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
     // once. The files claim their names as they are put in place, so documents with one identifier each
     // keep their own. What is printed, and its order, is as if each document were done before the next: a
     // document's progress line and problems come out once those of the one before it have.
+    // Writers mostly wait (for an encoding, for the disk); the encodings themselves share the cores with
+    // this thread (CoreBudget).
     QThreadPool writers;
-    writers.setMaxThreadCount(std::max(1, usableCores() - 1));
+    writers.setMaxThreadCount(std::max(1, CoreBudget::cores() - 1));
     // Drawn pages wait in memory for a writer; this many documents at most.
     const std::size_t maxInFlight = 2 * static_cast<std::size_t>(writers.maxThreadCount()) + 1;
     std::deque<std::unique_ptr<Pending>> inFlight;

@@ -8,6 +8,7 @@
 #include "tests/support/FullFileSystem.h"
 #include "tests/support/PdfInspection.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace PdfInspection;
@@ -46,6 +49,21 @@ public:
 private:
     Color m_color;
 };
+
+// A PNG file's chunks in file order: type and data.
+QList<std::pair<QByteArray, QByteArray>> pngChunks(const QByteArray& png)
+{
+    QList<std::pair<QByteArray, QByteArray>> chunks;
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(png.constData() + at));
+        if (at + 12 + length > png.size())
+            break;
+        chunks.append({png.mid(at + 4, 4), png.mid(at + 8, length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
 
 // Two pages: a red 200×100 view beside a blue 100×100 one, with 10 units between them; and an empty page.
 struct Window
@@ -310,6 +328,21 @@ void TestLoomworkExport::writesLandscapeVectorPdfAndPngAtomically()
     QCOMPARE(image.size(), QSize(620, 200));
     QCOMPARE(image.pixelColor(10, 10), QColor(Qt::red));
     QCOMPARE(image.pixelColor(600, 190), QColor(Qt::blue));
+    // Opaque RGB from the export's own encoder (its zlib stream is marked fastest), never Qt's writer: the
+    // picture carries no colour space that would send it there, so no colour chunk describes it.
+    const auto chunks = pngChunks(readAll(png));
+    QVERIFY(!chunks.isEmpty());
+    QCOMPARE(chunks.first().first, QByteArray("IHDR"));
+    QCOMPARE(static_cast<int>(static_cast<unsigned char>(chunks.first().second.at(9))), 2);
+    const auto idat =
+        std::find_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.first == "IDAT"; });
+    QVERIFY(idat != chunks.end());
+    QCOMPARE(idat->second.left(2), QByteArray("\x78\x01", 2));
+    for (const auto& [type, data] : chunks)
+        QVERIFY2(type != "iCCP" && type != "sRGB" && type != "gAMA" && type != "cHRM", type.constData());
+    QVERIFY(!DrawingOutput::renderImage(picture.size, picture.draw, 2.0, Qt::white, QImage::Format_RGB32)
+                 .colorSpace()
+                 .isValid());
     // Nothing but the two files: QSaveFile's temporary files are gone.
     QCOMPARE(filesIn(folder.path()), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("a.png")}));
 }

@@ -1,3 +1,4 @@
+#include "platform/core/CoreBudget.h"
 #include "platform/widgets/PngEncoder.h"
 
 #include <QBuffer>
@@ -79,6 +80,8 @@ private slots:
     void samePixelsAsQtsWriter_data();
     void samePixelsAsQtsWriter();
     void drawingStaysSmall();
+    void sameBytesWhicheverCoresAreFree_data();
+    void sameBytesWhicheverCoresAreFree();
     void nullImageIsRefused();
 };
 
@@ -138,6 +141,31 @@ void TestPngEncoder::drawingStaysSmall()
     QVERIFY(!reference.isEmpty());
     QVERIFY2(png.size() <= reference.size() * 3 / 2,
              qPrintable(QStringLiteral("%1 bytes against Qt's %2").arg(png.size()).arg(reference.size())));
+}
+
+void TestPngEncoder::sameBytesWhicheverCoresAreFree_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::newRow("opaque, 32-bit") << chart(QImage::Format_RGB32, Qt::white);
+    QTest::newRow("opaque, 24-bit") << chart(QImage::Format_RGB888, Qt::white, QSize(917, 600));
+    QTest::newRow("partly transparent")
+        << chart(QImage::Format_ARGB32, QColor(0, 0, 90, 40), QSize(917, 600));
+}
+
+void TestPngEncoder::sameBytesWhicheverCoresAreFree()
+{
+    // The strips are deflated on however many cores are free; the file must not tell how many were.
+    QFETCH(QImage, image);
+    QByteArray spread;
+    QVERIFY(PngEncoder::encode(image, &spread));
+    QByteArray alone;
+    {
+        const CoreBudget::Claim everyCore(CoreBudget::cores());
+        QVERIFY(PngEncoder::encode(image, &alone));
+    }
+    QCOMPARE(alone.size(), spread.size());
+    QVERIFY(alone == spread);
+    QCOMPARE(decoded(spread), image.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestPngEncoder::nullImageIsRefused()
