@@ -60,6 +60,7 @@ private slots:
     void concurrentExportsKeepEveryFile_data();
     void concurrentExportsKeepEveryFile();
     void oneRunWritesInParallelInOrder();
+    void exportLoadsNoImagePlugin();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -388,6 +389,21 @@ void tst_PelionDocExport::oneRunWritesInParallelInOrder()
         if (name.endsWith(QLatin1String(".png")))
             QVERIFY2(!QImage(QDir(out).filePath(name)).isNull(), qPrintable(name));
     }
+}
+
+void tst_PelionDocExport::exportLoadsNoImagePlugin()
+{
+    // The window's standard icons come from Qt's own resources; the plug-ins for reading image files, and
+    // the libraries they bring, are no part of an export's time.
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+    const QString out = m_dir->filePath(QStringLiteral("plugins"));
+    const Run run = pelionDoc({QStringLiteral("export"), QStringLiteral("--to"), out, m_v2}, environment);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(fileNames(out).size(), 4);
+    // Plug-ins are looked for and named at all (the platform's), so the absence below means something.
+    QVERIFY2(run.err.contains("/platforms"), run.err.constData());
+    QVERIFY2(!run.err.contains("/imageformats"), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_PelionDocExport)

@@ -292,6 +292,12 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
 
 int runExport(const QStringList& arguments)
 {
+    // An export reads no image file: Qt's plug-ins for image formats (and the libraries they bring) would
+    // be loaded only to find the format of the window's standard icons, which come from Qt's resources in
+    // one it reads itself. No plug-in is looked for from here on; the style, which one could provide, is
+    // chosen first, as it would be otherwise.
+    QApplication::style();
+    QCoreApplication::setLibraryPaths({});
     return runBatch(arguments, "export", "not exported", exportBothGraphs);
 }
 
