@@ -109,6 +109,26 @@ void BM_OneView(benchmark::State& state)
 }
 BENCHMARK(BM_OneView)->ArgsProduct({{0, 1, 2, 3}, {1000, 10000}})->Unit(benchmark::kMillisecond);
 
+// A graph as a PNG export at twice the size draws it: 0 total score graph, 2 contribution graph.
+void BM_OneGraphAt2x(benchmark::State& state)
+{
+    BRDocument* document = patientWith(static_cast<int>(state.range(1)));
+    sizeViews(document);
+    QImage image(kGraphSize * 2, QImage::Format_RGB32);
+    LoomworkPrintable* view = state.range(0) == 0
+                                  ? static_cast<LoomworkPrintable*>(document->cummulativeGraphView)
+                                  : static_cast<LoomworkPrintable*>(document->componentGraphView);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(2.0, 2.0);
+        view->drawForOutput(painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_OneGraphAt2x)->ArgsProduct({{0, 2}, {1000, 10000}})->Unit(benchmark::kMillisecond);
+
 // The same picture drawn straight on QPainter: the frame's lines and labels, the discs, marks and line,
 // the bands and segments, and the legends' texts and frames, from the same records.
 void BM_BareQPainter(benchmark::State& state)

@@ -3,11 +3,13 @@
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/StringDrawing.h"
 
+#include <QMap>
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -18,10 +20,8 @@ DrawingContext* g_current = nullptr;
 constexpr qsizetype kMaxCachedStyles = 16;
 // The pen a text is drawn with: only its colour matters.
 constexpr int kTextPen = -1;
-// On raster devices an open polyline longer than this is stroked in pieces of this many segments. The
-// pieces meet end to end; only the join at each meeting point is left to the two flat ends, a difference
-// far below a pixel for the thin lines of a graph.
-constexpr qsizetype kStrokePieceSegments = 64;
+// Width of the bands of device pixels in which raster devices stroke wide open lines.
+constexpr double kStrokeBandPixels = 32.0;
 
 // Equal opaque ovals painted over each other darken their antialiased edge a little more with every copy;
 // after this many copies the difference another one makes is below what the eye (or a 1% comparison)
@@ -151,6 +151,86 @@ void addPolyline(QPainterPath& path, const QList<QPointF>& points, bool closed, 
         path.lineTo(points.at(i));
     if (closed)
         path.closeSubpath();
+}
+
+// Strokes open lines of the given width with the painter's pen, whose joins are miters (limited to
+// miterLimit; sharper ones were split off) when miterJoins; clip is the painter's clip in device pixels,
+// or null.
+void strokeInBands(QPainter& painter, const QList<const Polyline*>& lines, const QTransform& toDevice,
+                   double width, bool miterJoins, double miterLimit, const QRectF* clip)
+{
+    // Qt strokes a path as one outline, and filling that costs more than linear time once many of its
+    // edges cross the same rows of pixels (a dense line, a zigzag). Narrow vertical bands of device pixels
+    // keep it linear: each band is painted, clipped to itself, with the runs of segments that can reach
+    // it (and the segment on either side of a run, for the joins at its ends). Every pixel is then
+    // painted once, with the outline of all the segments that reach it, as by one path: the picture is
+    // that of the whole path, and a band depends only on the segments near it.
+    //
+    // How far from its points a segment's stroke can reach, in device pixels with a pixel for
+    // antialiasing: a miter's tip reaches miterLimit half widths. The same for every segment, so that
+    // which segments a band gets depends on where they lie across, not on their joins (a view drawing
+    // part of its picture again relies on that, as on Qt stroking the same runs the same way).
+    const double scale = std::max(std::fabs(toDevice.m11()), std::fabs(toDevice.m22()));
+    const double reachPixels = width * (miterJoins ? std::max(miterLimit / 2.0, 0.75) : 0.75) * scale + 1.5;
+    struct Segment
+    {
+        qsizetype line;
+        qsizetype index;
+    };
+    QMap<qint64, QList<Segment>> bands;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const QList<QPointF>& points = lines.at(l)->points;
+        QPointF from = toDevice.map(points.first());
+        for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+            const QPointF to = toDevice.map(points.at(i + 1));
+            const double left = std::min(from.x(), to.x()) - reachPixels;
+            const double right = std::max(from.x(), to.x()) + reachPixels;
+            if (!(std::fabs(left) < 1e12) || !(std::fabs(right) < 1e12)) {
+                // Far off any device: one band takes it whole, as Qt would clip it.
+                bands[std::numeric_limits<qint64>::min()].append({l, i});
+            } else {
+                const auto first = static_cast<qint64>(std::floor(left / kStrokeBandPixels));
+                const auto last = static_cast<qint64>(std::floor(right / kStrokeBandPixels));
+                for (qint64 band = first; band <= last; ++band)
+                    bands[band].append({l, i});
+            }
+            from = to;
+        }
+    }
+    const QTransform toUser = toDevice.inverted();
+    // As high as any device: a band's clip does not follow the lines in it.
+    constexpr double top = -1.0e6;
+    constexpr double bottom = 1.0e6;
+    for (auto it = bands.cbegin(); it != bands.cend(); ++it) {
+        const bool whole = it.key() == std::numeric_limits<qint64>::min();
+        const QRectF pixels =
+            whole ? QRectF()
+                  : QRectF(double(it.key()) * kStrokeBandPixels, top, kStrokeBandPixels, bottom - top);
+        if (!whole && clip && !pixels.intersects(*clip))
+            continue;
+        QPainterPath band;
+        const QList<Segment>& segments = it.value();
+        for (qsizetype k = 0; k < segments.size();) {
+            // A run of consecutive segments of one line, widened by one on either side.
+            qsizetype end = k + 1;
+            while (end < segments.size() && segments.at(end).line == segments.at(k).line &&
+                   segments.at(end).index == segments.at(end - 1).index + 1)
+                ++end;
+            const QList<QPointF>& points = lines.at(segments.at(k).line)->points;
+            const qsizetype from = std::max<qsizetype>(segments.at(k).index - 1, 0);
+            const qsizetype to = std::min(segments.at(end - 1).index + 2, points.size() - 1);
+            addPolyline(band, points, false, from, to);
+            k = end;
+        }
+        if (whole) {
+            painter.drawPath(band);
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(toUser.mapRect(pixels), Qt::IntersectClip);
+        painter.drawPath(band);
+        painter.restore();
+    }
 }
 
 // Splits the polylines at the joins to bevel, collecting those joins. False when there are none.
@@ -409,8 +489,12 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
                           splitAtBevels(geometry.polylines, path.miterLimit(), &pieces, &bevels);
 
     QPainterPath qtPath = geometry.shapes;
-    QList<QPainterPath> longLines;
-    const bool raster = !g_drawEverything && isRaster() && strokeColor().alphaComponent() >= 1.0;
+    const QTransform toDevice = m_painter.deviceTransform();
+    // Opaque lines wider than a device pixel on a raster device are stroked in bands (see strokeInBands);
+    // hairlines are stroked by Qt segment by segment, in linear time, and other lines as one path.
+    const bool inBands = !g_drawEverything && isRaster() && strokeColor().alphaComponent() >= 1.0 &&
+                         toDevice.type() <= QTransform::TxScale && toDevice.isInvertible() &&
+                         width * std::max(std::fabs(toDevice.m11()), std::fabs(toDevice.m22())) > 1.0;
     // On a clipped painter, lines that cannot reach the clip are left out (a miter reaches at most
     // miterLimit × half the width from its joint). Qt makes one outline of a path's subpaths, and those
     // left out add nothing to it inside the clip.
@@ -429,31 +513,22 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
         }
         return outsideClip(QRectF(QPointF(minX, minY), QPointF(maxX, maxY)), reach);
     };
+    QList<const Polyline*> openLines;
     for (const Polyline& polyline : bevelled ? pieces : geometry.polylines) {
-        const qsizetype segments = polyline.points.size() - 1;
-        if (!raster || polyline.closed || segments <= kStrokePieceSegments) {
-            if (!outside(polyline.points, 0, segments))
-                addPolyline(qtPath, polyline.points, polyline.closed);
-            continue;
-        }
-        for (qsizetype from = 0; from < segments; from += kStrokePieceSegments) {
-            const qsizetype to = std::min(from + kStrokePieceSegments, segments);
-            if (outside(polyline.points, from, to))
-                continue;
-            QPainterPath piece;
-            addPolyline(piece, polyline.points, false, from, to);
-            longLines.append(piece);
-        }
+        if (inBands && !polyline.closed && polyline.points.size() > 1)
+            openLines.append(&polyline);
+        else if (!outside(polyline.points, 0, polyline.points.size() - 1))
+            addPolyline(qtPath, polyline.points, polyline.closed);
     }
     prepare();
-    // Qt strokes all subpaths of one path as one outline, so where lines cross a translucent colour is
-    // not painted twice; opaque long lines are stroked piece by piece (see the class comment).
     m_painter.setPen(pen(key));
     m_painter.setBrush(Qt::NoBrush);
     if (!qtPath.isEmpty())
         m_painter.drawPath(qtPath);
-    for (const QPainterPath& piece : std::as_const(longLines))
-        m_painter.drawPath(piece);
+    if (!openLines.isEmpty())
+        strokeInBands(m_painter, openLines, toDevice, width,
+                      path.lineJoinStyle() == BezierPath::LineJoin::Miter, std::max(path.miterLimit(), 1.0),
+                      m_clips ? &m_clipPixels : nullptr);
     if (bevelled) {
         // The bevels touch their segments only along edges; where a translucent colour's edge pixels
         // meet there, they blend twice, which opaque colours do not show.

@@ -89,9 +89,10 @@ private:
 // On raster devices (the screen, images), where thousands of marks can land on a few hundred pixels, two
 // things keep a pass linear and short without visibly changing what it shows: of a run of equal opaque
 // ovals (marks) with nothing else drawn in between, those whose centres fall on a device pixel already
-// painted by a few of them are left out; and a long open polyline is stroked in pieces, because Qt strokes a
-// path as one outline whose filling grows faster than the number of segments once it overlaps itself. Vector
-// devices (PDF, printers) get every oval and every path as they are.
+// painted by a few of them are left out; and open lines wider than a device pixel are stroked band by band
+// of device pixels, each band clipped to itself with only the segments that reach it, because Qt strokes a
+// path as one outline whose filling grows faster than the number of segments once it overlaps itself.
+// Vector devices (PDF, printers) get every oval and every path as they are.
 //
 // A raster painter that clips when the context is made (a view drawing part of its picture again) is
 // handed only the ovals and line pieces that can reach the pixels the clip lets through; what it paints

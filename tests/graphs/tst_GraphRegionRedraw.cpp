@@ -49,18 +49,23 @@ void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands_data()
     // Points for air trapping: offered ones keep the total inside the ranges, 40 takes it below.
     QTest::addColumn<qint64>("airTrapping");
     QTest::addColumn<bool>("inPart");
+    // Instead of pseudo-random scores, totals of 24 and 25 in turn: a line whose joins all show.
+    QTest::addColumn<bool>("zigzag");
 
-    QTest::newRow("score, 40, middle") << 0 << 40 << 20 << qint64(4) << true;
-    QTest::newRow("score, 40, first") << 0 << 40 << 0 << qint64(4) << true;
-    QTest::newRow("score, 40, last") << 0 << 40 << 39 << qint64(4) << true;
-    // Marks merged on shared pixels and the line stroked in pieces.
-    QTest::newRow("score, 3,000, middle") << 0 << 3000 << 1500 << qint64(0) << true;
+    QTest::newRow("score, 40, middle") << 0 << 40 << 20 << qint64(4) << true << false;
+    QTest::newRow("score, 40, first") << 0 << 40 << 0 << qint64(4) << true << false;
+    QTest::newRow("score, 40, last") << 0 << 40 << 39 << qint64(4) << true << false;
+    // Marks merged on shared pixels and the line stroked in bands.
+    QTest::newRow("score, 3,000, middle") << 0 << 3000 << 1500 << qint64(0) << true << false;
     // The whole line is then clipped to the plot area: drawn again whole.
-    QTest::newRow("score, 40, total leaves the ranges") << 0 << 40 << 20 << qint64(40) << false;
-    QTest::newRow("contribution, 40, middle") << 1 << 40 << 20 << qint64(4) << true;
-    QTest::newRow("contribution, 3,000, middle") << 1 << 3000 << 1500 << qint64(0) << true;
+    QTest::newRow("score, 40, total leaves the ranges") << 0 << 40 << 20 << qint64(40) << false << false;
+    // The choice makes a spike below both neighbours, whose join is bevelled where the one before was
+    // not; the rest of the line must be stroked as it was.
+    QTest::newRow("score, 200 in a zigzag, a spike") << 0 << 200 << 60 << qint64(4) << true << true;
+    QTest::newRow("contribution, 40, middle") << 1 << 40 << 20 << qint64(4) << true << false;
+    QTest::newRow("contribution, 3,000, middle") << 1 << 3000 << 1500 << qint64(0) << true << false;
     // Only that bar is clipped.
-    QTest::newRow("contribution, 40, bar leaves the ranges") << 1 << 40 << 20 << qint64(40) << true;
+    QTest::newRow("contribution, 40, bar leaves the ranges") << 1 << 40 << 20 << qint64(40) << true << false;
 }
 
 void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands()
@@ -70,11 +75,16 @@ void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands()
     QFETCH(int, current);
     QFETCH(qint64, airTrapping);
     QFETCH(bool, inPart);
+    QFETCH(bool, zigzag);
 
     Fixture fixture;
     HiliteDocument* document = fixture.newDocument();
     QVERIFY(document);
     QList<Exam> exams = pseudoRandomExams(examinations, 4711u);
+    if (zigzag) {
+        for (qsizetype i = 0; i < exams.size(); ++i)
+            exams[i] = Exam{exams.at(i).months, 0, i % 2 == 0 ? 1 : 0};
+    }
     // Never the value chosen below, so that the change shows.
     exams[current].airTrapping = airTrapping == 1 ? 2 : 1;
     setPatient(document, exams, current);
