@@ -81,7 +81,7 @@ void BRCummulativeGraphView::drawGraph()
     }
     Color::grayColor().set();
     line.stroke();
-    m_lineLeftRanges = lineLeavesRanges;
+    m_lineLeftRanges.store(lineLeavesRanges, std::memory_order_relaxed);
 }
 
 bool BRCummulativeGraphView::isOverExamination(std::int64_t i, QPointF viewPoint) const
@@ -111,7 +111,7 @@ QRectF BRCummulativeGraphView::rectForExaminationScores(std::int64_t i) const
             lineLeavesRanges =
                 !isWithinRanges(data->ageForIndex(j), static_cast<double>(data->scoreForIndex(j)));
     }
-    if (lineLeavesRanges != m_lineLeftRanges)
+    if (lineLeavesRanges != m_lineLeftRanges.load(std::memory_order_relaxed))
         return rect();
     if (!data->hasAgeForIndex(i))
         return {}; // not plotted: nothing of it is drawn

@@ -95,10 +95,16 @@ bool writeExport(const Picture& picture, const QString& pdfPath, const QString& 
 
 // Where the end of an export without a dialog runs: the PNG encoding and the writing of both files, most
 // of its time. Unset (the default), at once on the calling thread. A batch export of many documents sets
-// one that runs the jobs on other threads, those of one document one after another in the order given;
-// a job then reports its failure through reportFailure on the thread that runs it, with no window.
+// one that runs the jobs on other threads, each as soon as it comes, those of one document too: the jobs of
+// one ExportRecord keep their order among themselves where it matters (see detail::PageTurn), waiting only
+// for jobs given before them, so a scheduler must start jobs in the order given. A job reports its failure
+// through reportFailure on the thread that runs it, with no window.
 using WriteScheduler = std::function<void(std::function<void()> job)>;
 void setWriteScheduler(WriteScheduler scheduler);
+
+namespace detail {
+class PageTurn;
+}
 
 // The files one document's export has written so far, while an object of this class is in scope (Export
 // Both Graphs writes two pages, each with its own report): a failure then names the files that exist.
@@ -111,6 +117,8 @@ public:
     ExportRecord(const ExportRecord&) = delete;
     ExportRecord& operator=(const ExportRecord&) = delete;
     std::shared_ptr<QStringList> files = std::make_shared<QStringList>();
+    // The turn of the page exported last, which the next one follows.
+    std::shared_ptr<detail::PageTurn> lastPage;
     static ExportRecord* current();
 
 private:

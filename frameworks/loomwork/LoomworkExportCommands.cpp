@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <memory>
 
@@ -109,16 +110,30 @@ QStringList LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabV
         QString renderError;
         const bool drawn = renderExport(picture, name, rendered.get(), &renderError);
         const Naming naming = interactive ? Naming::Replace : Naming::ClaimFreeNames;
-        const std::shared_ptr<QStringList> files =
-            ExportRecord::current() ? ExportRecord::current()->files : nullptr;
-        auto finish = [what, rendered, drawn, renderError, pdfPath, pngPath, naming, files](QWidget* window) {
+        ExportRecord* record = ExportRecord::current();
+        const std::shared_ptr<QStringList> files = record ? record->files : nullptr;
+        // The pages of one export are written in turn, though maybe at once on other threads.
+        std::shared_ptr<PageTurn> turn;
+        if (record) {
+            turn = std::make_shared<PageTurn>(record->lastPage);
+            record->lastPage = turn;
+        }
+        auto finish = [what, rendered, drawn, renderError, pdfPath, pngPath, naming, files,
+                       turn](QWidget* window) {
+            const auto giveTurns = qScopeGuard([&turn] {
+                if (turn)
+                    turn->finished();
+            });
             QString error = renderError;
             QStringList paths;
-            if (drawn && writeRendered(*rendered, pdfPath, pngPath, &error, naming, &paths)) {
+            if (drawn && writeRendered(*rendered, pdfPath, pngPath, &error, naming, &paths, turn.get())) {
                 if (files)
                     *files << paths;
                 return paths;
             }
+            // The pages before have told what they wrote, or failed with.
+            if (turn)
+                turn->waitToFinish();
             if (files && !files->isEmpty()) {
                 QStringList names;
                 for (const QString& file : std::as_const(*files))

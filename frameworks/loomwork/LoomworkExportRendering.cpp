@@ -20,6 +20,10 @@
 #include <QtConcurrent>
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 using namespace LoomworkExport::detail;
 
@@ -107,17 +111,22 @@ QThreadPool* encodingPool()
 }
 
 // The export's PNG is opaque (white behind the picture), encoded for speed.
-bool renderPng(const LoomworkExport::Picture& picture, QFuture<EncodedPng>* png, QString* error)
+bool drawPng(const LoomworkExport::Picture& picture, QImage* image, QString* error)
 {
     GuardedDraw draw{picture, nullptr};
-    const QImage image =
+    *image =
         DrawingOutput::renderImage(picture.size, draw.function(), kPngScale, Qt::white, QImage::Format_RGB32);
     if (draw.failed(error))
         return false;
-    if (image.isNull()) {
+    if (image->isNull()) {
         *error = tr("The picture is too large for an image.");
         return false;
     }
+    return true;
+}
+
+void encodePng(const QImage& image, QFuture<EncodedPng>* png)
+{
     *png = QtConcurrent::run(encodingPool(), [image] {
         const CoreBudget::Claim core(1);
         EncodedPng encoded;
@@ -125,7 +134,6 @@ bool renderPng(const LoomworkExport::Picture& picture, QFuture<EncodedPng>* png,
             encoded.error = thenSentence(tr("The image could not be encoded."), encoded.error);
         return encoded;
     });
-    return true;
 }
 
 QString cannotWrite(const QString& path, const QString& reason)
@@ -207,31 +215,94 @@ bool LoomworkExport::detail::renderExport(const Picture& picture, const QString&
         *error = tr("The page shows nothing to export.");
         return false;
     }
-    return renderPdf(picture, title, &rendered->pdf, error) && renderPng(picture, &rendered->png, error);
+    // With a core free, the PNG's picture is drawn on it while this thread draws the PDF page: the views
+    // are only read meanwhile, and the PNG is drawn before this returns (the window may change afterwards).
+    // Its encoding goes on after that. Without one, the PDF page is drawn first, then the PNG.
+    QImage image;
+    QString pngError;
+    bool pngDrawn = false;
+    bool pdfDrawn = false;
+    {
+        const CoreBudget::Claim core(1);
+        std::optional<std::jthread> beside;
+        try {
+            if (core.count() > 0)
+                beside.emplace([&] { pngDrawn = drawPng(picture, &image, &pngError); });
+        } catch (const std::system_error&) {
+            // No thread to be had: one after the other.
+        }
+        pdfDrawn = renderPdf(picture, title, &rendered->pdf, error);
+        if (!beside && pdfDrawn)
+            pngDrawn = drawPng(picture, &image, &pngError);
+    }
+    if (!pdfDrawn)
+        return false;
+    if (!pngDrawn) {
+        *error = pngError;
+        return false;
+    }
+    encodePng(image, &rendered->png);
+    return true;
+}
+
+void LoomworkExport::detail::PageTurn::waitToWrite() const
+{
+    if (m_previous)
+        m_previous->m_hasWritten.wait();
+}
+
+void LoomworkExport::detail::PageTurn::waitToFinish() const
+{
+    if (m_previous)
+        m_previous->m_hasFinished.wait();
+}
+
+void LoomworkExport::detail::PageTurn::wrote()
+{
+    if (!std::exchange(m_wroteGiven, true))
+        m_wrote.set_value();
+}
+
+void LoomworkExport::detail::PageTurn::finished()
+{
+    wrote();
+    if (!std::exchange(m_finishedGiven, true))
+        m_finished.set_value();
 }
 
 bool LoomworkExport::detail::writeRendered(const RenderedExport& rendered, const QString& pdfPath,
                                            const QString& pngPath, QString* error, Naming naming,
-                                           QStringList* written)
+                                           QStringList* written, PageTurn* turn)
 {
+    // Both files are complete on disk before either is put in place. The PDF is there before the PNG is
+    // encoded, and is flushed to the disk while the encoding goes on.
+    const auto mode =
+        naming == Naming::Replace ? SafeFileWriter::Mode::Replace : SafeFileWriter::Mode::ClaimName;
+    SafeFileWriter pdfFile(pdfPath, mode);
+    SafeFileWriter pngFile(pngPath, mode);
+    auto writeFile = [error](SafeFileWriter& file, const QByteArray& bytes) {
+        if (file.open() && file.write(bytes) == bytes.size())
+            return true;
+        *error = cannotWrite(file.path(), file.errorString());
+        return false;
+    };
+    if (turn)
+        turn->waitToWrite();
+    if (!writeFile(pdfFile, rendered.pdf))
+        return false;
+    // A refusal is told below, where the PNG's own is (commitAll fails with it).
+    pdfFile.syncToDisk();
     const EncodedPng encoded = rendered.png.result();
     if (!encoded.error.isEmpty()) {
         *error = encoded.error;
         return false;
     }
-    const QByteArray& png = encoded.bytes;
-
-    // Both files are complete on disk before either is put in place.
-    const auto mode =
-        naming == Naming::Replace ? SafeFileWriter::Mode::Replace : SafeFileWriter::Mode::ClaimName;
-    SafeFileWriter pdfFile(pdfPath, mode);
-    SafeFileWriter pngFile(pngPath, mode);
-    for (auto [file, bytes] :
-         {std::pair{&pdfFile, &rendered.pdf}, std::pair{&pngFile, &std::as_const(png)}}) {
-        if (!file->open() || file->write(*bytes) != bytes->size()) {
-            *error = cannotWrite(file->path(), file->errorString());
-            return false;
-        }
+    if (!writeFile(pngFile, encoded.bytes))
+        return false;
+    if (turn) {
+        turn->wrote();
+        pngFile.syncToDisk();
+        turn->waitToFinish();
     }
     if (!SafeFileWriter::commitAll({&pdfFile, &pngFile})) {
         const SafeFileWriter& failed = pdfFile.errorNumber() != 0 ? pdfFile : pngFile;

@@ -7,6 +7,8 @@
 #include <QFuture>
 #include <QImage>
 #include <QString>
+#include <future>
+#include <memory>
 
 // What the export's own files share (file names, rendering, dialogs, commands, menus); not for other code.
 namespace LoomworkExport::detail {
@@ -45,8 +47,35 @@ struct RenderedExport
     QFuture<EncodedPng> png;
 };
 bool renderExport(const Picture& picture, const QString& title, RenderedExport* rendered, QString* error);
+
+// The order kept among the pages of one export (Export Both Graphs writes two) whose files are written on
+// other threads at once: a page writes its files once the page before has written its own, so that a disk
+// that fills up fails the same file whatever the timing, and puts them in place (and tells what failed) once
+// the page before is done, so that a failure names what was written before it. The waits for the disk
+// overlap. The page's writing gives each turn as it passes it, and gives both however it ends.
+class PageTurn
+{
+public:
+    explicit PageTurn(std::shared_ptr<PageTurn> previous) : m_previous(std::move(previous)) {}
+    void waitToWrite() const;
+    void waitToFinish() const;
+    void wrote();
+    void finished();
+
+private:
+    std::shared_ptr<PageTurn> m_previous;
+    std::promise<void> m_wrote;
+    std::promise<void> m_finished;
+    std::shared_future<void> m_hasWritten = m_wrote.get_future().share();
+    std::shared_future<void> m_hasFinished = m_finished.get_future().share();
+    bool m_wroteGiven = false;
+    bool m_finishedGiven = false;
+};
+
+// Writes the rendered export: the PDF as soon as the page before (turn, if any) has written, the PNG once it
+// is encoded, both put in place after the page before is done.
 bool writeRendered(const RenderedExport& rendered, const QString& pdfPath, const QString& pngPath,
-                   QString* error, Naming naming, QStringList* written);
+                   QString* error, Naming naming, QStringList* written, PageTurn* turn = nullptr);
 // The scheduler set with setWriteScheduler; empty for none.
 const WriteScheduler& writeScheduler();
 

@@ -252,6 +252,15 @@ bool SafeFileWriter::sync()
     return true;
 }
 
+bool SafeFileWriter::syncToDisk()
+{
+    if (sync())
+        return true;
+    // A second fdatasync after a failed one may report success for data that never reached the disk.
+    m_writeFailed = true;
+    return false;
+}
+
 void SafeFileWriter::removeTemporary()
 {
     if (m_fd >= 0) {

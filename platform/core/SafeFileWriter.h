@@ -55,6 +55,11 @@ public:
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
     bool isSequential() const override { return true; }
 
+    // Flushes what was written to the disk now (fdatasync) instead of at commit, so that the wait for the
+    // disk can overlap other work; write nothing more afterwards. False, with errorString(), when the disk
+    // refused: the writer has then failed, and commit() fails with that error without flushing again.
+    bool syncToDisk();
+
     // Puts what was written in place (see Mode); committedPath() says where. False, with errorString(),
     // on any failure; the temporary file is gone either way.
     bool commit();

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 
@@ -29,10 +29,14 @@ void reportLater(QWidget* view, const QString& reason)
 {
     QPointer<QWidget> guard(view);
     QObject* context = view ? static_cast<QObject*>(view) : QCoreApplication::instance();
-    QTimer::singleShot(0, context, [guard, reason]() {
-        reportFailure(guard ? guard->window() : nullptr,
-                      QCoreApplication::translate("DrawingPass", "The view could not be drawn."), reason);
-    });
+    // Queued to the view's thread, from whichever thread drew.
+    QMetaObject::invokeMethod(
+        context,
+        [guard, reason]() {
+            reportFailure(guard ? guard->window() : nullptr,
+                          QCoreApplication::translate("DrawingPass", "The view could not be drawn."), reason);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -45,6 +49,13 @@ bool DrawingPass::run(QWidget* view, DrawingContext& context, const std::functio
         draw();
     } catch (...) {
         failure = std::current_exception();
+    }
+    // The mark of a failure reported is the view's own thread's to keep; a pass on another thread (an
+    // export's second picture) reports its failure all the same.
+    if (view && QThread::currentThread() != view->thread()) {
+        if (failure)
+            reportLater(view, describe(failure));
+        return !failure;
     }
     const bool alreadyReported = view && view->property(kFailureReportedProperty).toBool();
     if (!failure) {

@@ -20,10 +20,12 @@
 #include <QMainWindow>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <vector>
 
 namespace pelion_doc {
@@ -36,6 +38,7 @@ constexpr qsizetype kQuietCount = 3;
 // What would have been shown to the user while one document was handled.
 struct Problems
 {
+    std::mutex mutex;
     QStringList messages;
 };
 
@@ -45,8 +48,10 @@ thread_local Problems* g_problems = nullptr;
 
 void note(const QString& what, const QString& reason)
 {
-    if (g_problems)
+    if (g_problems) {
+        const std::lock_guard lock(g_problems->mutex);
         g_problems->messages << (reason.isEmpty() ? what : what + QLatin1Char(' ') + reason);
+    }
 }
 
 // The document machinery's questions, answered without a user: nothing is saved, nothing is asked for.
@@ -157,13 +162,24 @@ void handleOne(DocumentController& controller, const QString& path, DocumentActi
     g_problems = nullptr;
 }
 
-// One document in flight: its problems so far, and whether the writing of its files is done.
+// One document in flight: its problems so far (those met while it was opened and drawn, then those of the
+// writing of its files, in that order), and whether it is done: opened, drawn and every file written.
 struct Pending
 {
     QString path;
     Problems problems;
+    Problems writing;
+    // The opening and each writing job not done yet.
+    std::atomic<int> unfinished{1};
     std::promise<void> finished;
     std::future<void> done = finished.get_future();
+
+    void partDone()
+    {
+        if (unfinished.fetch_sub(1) == 1)
+            finished.set_value();
+    }
+    QStringList messages() const { return problems.messages + writing.messages; }
 };
 
 } // namespace
@@ -226,8 +242,19 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
     // Drawn pages wait in memory for a writer; this many documents at most.
     const std::size_t maxInFlight = 2 * static_cast<std::size_t>(writers.maxThreadCount()) + 1;
     std::deque<std::unique_ptr<Pending>> inFlight;
-    std::vector<std::function<void()>> jobs;
-    LoomworkExport::setWriteScheduler([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    // A document's writing starts while it is still being drawn: its first page's files go to the disk
+    // while the second page draws.
+    Pending* opening = nullptr;
+    LoomworkExport::setWriteScheduler([&writers, &opening](std::function<void()> job) {
+        Pending* pending = opening;
+        pending->unfinished.fetch_add(1);
+        writers.start([pending, job = std::move(job)] {
+            g_problems = &pending->writing;
+            guarded(nullptr, QStringLiteral("The document could not be exported."), job);
+            g_problems = nullptr;
+            pending->partDone();
+        });
+    });
 
     QStringList failed;
     const qsizetype count = options.files.size();
@@ -245,10 +272,10 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
                             static_cast<long long>(count), qPrintable(pending.path));
                 std::fflush(stdout);
             }
-            if (!pending.problems.messages.isEmpty()) {
+            if (const QStringList messages = pending.messages(); !messages.isEmpty()) {
                 failed << pending.path;
                 std::fprintf(stderr, "pelion-doc: %s: %s\n", qPrintable(pending.path),
-                             qPrintable(pending.problems.messages.join(QLatin1Char(' '))));
+                             qPrintable(messages.join(QLatin1Char(' '))));
             }
             inFlight.pop_front();
             if (wait)
@@ -258,16 +285,10 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
     for (qsizetype i = 0; i < count; ++i) {
         auto pending = std::make_unique<Pending>();
         pending->path = options.files.at(i);
+        opening = pending.get();
         handleOne(controller, pending->path, action, pending->problems);
-        Pending* writing = pending.get();
-        writers.start([writing, jobs = std::move(jobs)] {
-            g_problems = &writing->problems;
-            for (const std::function<void()>& job : jobs)
-                guarded(nullptr, QStringLiteral("The document could not be exported."), job);
-            g_problems = nullptr;
-            writing->finished.set_value();
-        });
-        jobs.clear();
+        opening = nullptr;
+        pending->partDone();
         inFlight.push_back(std::move(pending));
         report(false);
         while (inFlight.size() >= maxInFlight)

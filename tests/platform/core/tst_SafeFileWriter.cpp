@@ -45,6 +45,7 @@ private slots:
     void claimsTheNextFreeName();
     void claimsOneNumberForAGroup();
     void claimOnAFullDiskLeavesNothing();
+    void syncedBeforeTheCommit();
     void removesOnlyLeftoversOfKilledWriters();
     void numberedNames_data();
     void numberedNames();
@@ -190,6 +191,33 @@ void tst_SafeFileWriter::claimOnAFullDiskLeavesNothing()
     QCOMPARE(png.errorString(), QStringLiteral("No space left on device"));
     QVERIFY(!pdf.isCommitted() && !png.isCommitted());
     QCOMPARE(allNames(disk.path()), QStringList{QStringLiteral("filler")});
+}
+
+void tst_SafeFileWriter::syncedBeforeTheCommit()
+{
+    // One file flushed while the other is still being written (an export's PDF while its PNG encodes);
+    // the commit then puts both in place. A writer whose bytes the disk refused stays failed.
+    FullFileSystem disk(256 * 1024);
+    PELION_REQUIRE_FILE_SYSTEM(disk);
+    SafeFileWriter pdf(disk.filePath(QStringLiteral("AB.pdf")), SafeFileWriter::Mode::ClaimName);
+    SafeFileWriter png(disk.filePath(QStringLiteral("AB.png")), SafeFileWriter::Mode::ClaimName);
+    QVERIFY(pdf.open() && pdf.write(QByteArray(1000, 'p')) == 1000);
+    QVERIFY2(pdf.syncToDisk(), qPrintable(pdf.errorString()));
+    QVERIFY(png.open() && png.write(QByteArray(2000, 'q')) == 2000);
+    QVERIFY(png.syncToDisk());
+    QVERIFY(SafeFileWriter::commitAll({&pdf, &png}));
+    QCOMPARE(readAll(pdf.committedPath()), QByteArray(1000, 'p'));
+    QCOMPARE(readAll(png.committedPath()), QByteArray(2000, 'q'));
+
+    SafeFileWriter refused(disk.filePath(QStringLiteral("CD.png")), SafeFileWriter::Mode::ClaimName);
+    QVERIFY(refused.open());
+    QVERIFY(disk.fill());
+    QCOMPARE(refused.write(QByteArray(1000, 'r')), -1);
+    QVERIFY(!refused.syncToDisk());
+    QVERIFY(!refused.commit());
+    QCOMPARE(refused.errorNumber(), ENOSPC);
+    QCOMPARE(allNames(disk.path()),
+             (QStringList{QStringLiteral("AB.pdf"), QStringLiteral("AB.png"), QStringLiteral("filler")}));
 }
 
 void tst_SafeFileWriter::removesOnlyLeftoversOfKilledWriters()
