@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -69,7 +70,17 @@ int main(int argc, char** argv)
             return kUsage;
         }
         try {
-            return c.run(arguments);
+            const int code = c.run(arguments);
+            if (c.windowed) {
+                // Every file the command writes is on the disk by the time it returns (written, flushed and
+                // put in place, its folder flushed), and the settings are written as they change. Taking the
+                // windowed application apart (fonts, platform, thread pools, Qt's globals) would only add
+                // to the command's time, a good part of it for one small document.
+                std::fflush(stdout);
+                std::fflush(stderr);
+                std::_Exit(code);
+            }
+            return code;
         } catch (const FileError& e) {
             std::fprintf(stderr, "pelion-doc: %s: %s\n", qPrintable(e.file), qPrintable(e.problem));
             return kBadInput;
