@@ -20,9 +20,7 @@
 #include <QtConcurrent>
 #include <algorithm>
 #include <exception>
-#include <optional>
-#include <system_error>
-#include <thread>
+#include <future>
 #include <utility>
 
 using namespace LoomworkExport::detail;
@@ -125,14 +123,19 @@ bool drawPng(const LoomworkExport::Picture& picture, QImage* image, QString* err
     return true;
 }
 
+EncodedPng encoded(const QImage& image)
+{
+    EncodedPng encoded;
+    if (!PngEncoder::encode(image, &encoded.bytes, &encoded.error))
+        encoded.error = thenSentence(tr("The image could not be encoded."), encoded.error);
+    return encoded;
+}
+
 void encodePng(const QImage& image, QFuture<EncodedPng>* png)
 {
     *png = QtConcurrent::run(encodingPool(), [image] {
         const CoreBudget::Claim core(1);
-        EncodedPng encoded;
-        if (!PngEncoder::encode(image, &encoded.bytes, &encoded.error))
-            encoded.error = thenSentence(tr("The image could not be encoded."), encoded.error);
-        return encoded;
+        return encoded(image);
     });
 }
 
@@ -215,33 +218,52 @@ bool LoomworkExport::detail::renderExport(const Picture& picture, const QString&
         *error = tr("The page shows nothing to export.");
         return false;
     }
-    // With a core free, the PNG's picture is drawn on it while this thread draws the PDF page: the views
-    // are only read meanwhile, and the PNG is drawn before this returns (the window may change afterwards).
-    // Its encoding goes on after that. Without one, the PDF page is drawn first, then the PNG.
-    QImage image;
-    QString pngError;
-    bool pngDrawn = false;
-    bool pdfDrawn = false;
-    {
-        const CoreBudget::Claim core(1);
-        std::optional<std::jthread> beside;
-        try {
-            if (core.count() > 0)
-                beside.emplace([&] { pngDrawn = drawPng(picture, &image, &pngError); });
-        } catch (const std::system_error&) {
-            // No thread to be had: one after the other.
+    // With a core free, the PNG's picture is drawn on it while this thread draws the PDF page, and encoded
+    // there from the moment it is drawn: the views are only read meanwhile, and the picture is drawn before
+    // this returns (the window may change afterwards). Without one, the PDF page is drawn first, then the
+    // PNG, which is encoded on another thread.
+    auto core = std::make_shared<CoreBudget::Claim>(1);
+    if (core->count() == 0) {
+        core.reset();
+        QImage image;
+        QString pngError;
+        if (!renderPdf(picture, title, &rendered->pdf, error))
+            return false;
+        if (!drawPng(picture, &image, &pngError)) {
+            *error = pngError;
+            return false;
         }
-        pdfDrawn = renderPdf(picture, title, &rendered->pdf, error);
-        if (!beside && pdfDrawn)
-            pngDrawn = drawPng(picture, &image, &pngError);
+        encodePng(image, &rendered->png);
+        return true;
     }
+    struct Beside
+    {
+        std::promise<void> drawn;
+        bool ok = false;
+        QString error;
+    };
+    auto beside = std::make_shared<Beside>();
+    std::future<void> drawn = beside->drawn.get_future();
+    rendered->png = QtConcurrent::run(encodingPool(), [&picture, beside, core] {
+        QImage image;
+        try {
+            beside->ok = drawPng(picture, &image, &beside->error);
+        } catch (...) {
+            beside->error = describeCurrentException();
+        }
+        const bool ok = beside->ok;
+        // From here on the picture (and the views) may be gone.
+        beside->drawn.set_value();
+        return ok ? encoded(image) : EncodedPng{};
+    });
+    const bool pdfDrawn = renderPdf(picture, title, &rendered->pdf, error);
+    drawn.wait();
     if (!pdfDrawn)
         return false;
-    if (!pngDrawn) {
-        *error = pngError;
+    if (!beside->ok) {
+        *error = beside->error;
         return false;
     }
-    encodePng(image, &rendered->png);
     return true;
 }
 
