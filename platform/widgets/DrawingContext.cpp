@@ -575,10 +575,10 @@ void PainterDrawingContext::drawText(const QString& text, QPointF topLeft, const
     endOvalRun();
     if (text.isEmpty() || !std::isfinite(topLeft.x()) || !std::isfinite(topLeft.y()))
         return;
-    const TextBlockLayout layout(text, font);
+    const std::shared_ptr<const TextBlockLayout> layout = TextBlockLayout::shared(text, font);
     prepare(true);
     m_painter.setPen(pen({color, 1.0, kTextPen, kTextPen, 0.0}));
-    layout.draw(m_painter, topLeft);
+    layout->draw(m_painter, topLeft);
 }
 
 void PainterDrawingContext::frameRect(const QRectF& rect)

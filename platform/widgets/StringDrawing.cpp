@@ -4,7 +4,9 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,7 @@ const QString kEllipsis = QStringLiteral("\u2026");
 // The width of a line as drawAtPoint() lays it out.
 double lineWidth(const QString& line, const QFont& font)
 {
-    return TextBlockLayout(line, font).size().width();
+    return TextBlockLayout::shared(line, font)->size().width();
 }
 
 // Spaces at a line's end show nothing and are not kept where a line is wrapped.
@@ -27,19 +29,47 @@ QString withoutTrailingSpaces(QString line)
     return line;
 }
 
-// The line shortened at its end, by whole characters, until it and an ellipsis fit in width.
+// The line cut after `length` code units, never between the two halves of a surrogate pair, without the
+// spaces it then ends in.
+QString cutLine(const QString& line, qsizetype length)
+{
+    if (length > 0 && length < line.size() && line.at(length - 1).isHighSurrogate() &&
+        line.at(length).isLowSurrogate())
+        --length;
+    return withoutTrailingSpaces(line.first(length));
+}
+
+// The line shortened at its end, by whole characters, until it and an ellipsis fit in width: the longest
+// such start of the line. A start is no wider than a longer one, so the longest that fits is searched for.
 QString withEllipsis(QString line, const QFont& font, double width)
 {
     line = withoutTrailingSpaces(line);
-    while (!line.isEmpty() && lineWidth(line + kEllipsis, font) > width) {
-        line.chop(line.size() >= 2 && line.back().isLowSurrogate() &&
-                          line.at(line.size() - 2).isHighSurrogate()
-                      ? 2
-                      : 1);
-        line = withoutTrailingSpaces(line);
+    auto fits = [&](qsizetype length) { return lineWidth(cutLine(line, length) + kEllipsis, font) <= width; };
+    if (fits(line.size()))
+        return line + kEllipsis;
+    // fits(low) holds (or low is 0), fits(high) does not.
+    qsizetype low = 0;
+    qsizetype high = line.size();
+    while (high - low > 1) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle;
     }
-    return line + kEllipsis;
+    return cutLine(line, low) + kEllipsis;
 }
+
+// The application's thread keeps the layout asked for last; it goes with the application.
+class LastLayout : public QObject
+{
+public:
+    using QObject::QObject;
+    QString text;
+    QFont font;
+    std::shared_ptr<const TextBlockLayout> layout;
+};
+QPointer<LastLayout> g_lastLayout;
 
 } // namespace
 
@@ -75,7 +105,7 @@ void drawAtPoint(const QString& text, QPointF point, const TextAttributes& attri
 
 QSizeF sizeWithAttributes(const QString& text, const TextAttributes& attributes)
 {
-    return TextBlockLayout(text, attributes.resolvedFont()).size();
+    return TextBlockLayout::shared(text, attributes.resolvedFont())->size();
 }
 
 QString fittedText(const QString& text, const QSizeF& size, const TextAttributes& attributes)
@@ -162,6 +192,22 @@ TextBlockLayout::TextBlockLayout(const QString& text, const QFont& font)
 }
 
 TextBlockLayout::~TextBlockLayout() = default;
+
+std::shared_ptr<const TextBlockLayout> TextBlockLayout::shared(const QString& text, const QFont& font)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return std::make_shared<const TextBlockLayout>(text, font);
+    if (!g_lastLayout)
+        g_lastLayout = new LastLayout(application);
+    LastLayout& last = *g_lastLayout;
+    if (!last.layout || last.text != text || last.font != font) {
+        last.layout = std::make_shared<const TextBlockLayout>(text, font);
+        last.text = text;
+        last.font = font;
+    }
+    return last.layout;
+}
 
 QString TextBlockLayout::normalizedText(const QString& text)
 {

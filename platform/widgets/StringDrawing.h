@@ -59,6 +59,11 @@ public:
     TextBlockLayout(const TextBlockLayout&) = delete;
     TextBlockLayout& operator=(const TextBlockLayout&) = delete;
 
+    // The same layout as the constructor makes. The last one asked for on the application's thread is
+    // kept, because text is mostly measured and then drawn as it stands (or measured again for the next
+    // draw): the second asking lays nothing out. Elsewhere each asking makes its own.
+    static std::shared_ptr<const TextBlockLayout> shared(const QString& text, const QFont& font);
+
     // The text as laid out: every line break replaced by U+2028 ("\r\n" becomes one character).
     static QString normalizedText(const QString& text);
 

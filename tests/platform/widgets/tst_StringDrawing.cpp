@@ -29,6 +29,10 @@ private slots:
     void attributesDefaultToBlackSystemFont();
     void fittedTextStaysInsideItsRectangle_data();
     void fittedTextStaysInsideItsRectangle();
+    void cutLineKeepsAllThatFits_data();
+    void cutLineKeepsAllThatFits();
+    void measuringFollowsTextAndFont_data();
+    void measuringFollowsTextAndFont();
 
 private:
     QFont m_font;
@@ -217,6 +221,68 @@ void TestStringDrawing::fittedTextStaysInsideItsRectangle()
     QCOMPARE(recording.operations().size(), 1);
     QCOMPARE(recording.operations().first().text, fitted);
     QCOMPARE(recording.operations().first().point, QPointF(5, 7));
+}
+
+void TestStringDrawing::cutLineKeepsAllThatFits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+
+    const QString mixed = QStringLiteral("iWmi.lWW").repeated(20);
+    QTest::newRow("narrow and wide letters") << mixed << 100.0;
+    QTest::newRow("narrow and wide letters, wider") << mixed << 257.0;
+    QTest::newRow("digits") << QString(200, u'8') << 150.0;
+    // Two code units each: never cut between them.
+    QTest::newRow("surrogate pairs") << QStringLiteral("\U0001D400x").repeated(40) << 120.0;
+    QTest::newRow("just the ellipsis") << QString(50, u'W') << 20.0;
+}
+
+void TestStringDrawing::cutLineKeepsAllThatFits()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+
+    // One line high (a fallback font's line for the pairs), so what does not fit is cut with an ellipsis.
+    const TextAttributes attributes{m_font, {}};
+    const double lineHeight = sizeWithAttributes(text.first(2), attributes).height();
+    const QString fitted = fittedText(text, QSizeF(width, lineHeight), attributes);
+    QVERIFY2(fitted.endsWith(QChar(0x2026)), qPrintable(fitted));
+    const QString kept = fitted.chopped(1);
+    QVERIFY2(text.startsWith(kept), qPrintable(fitted));
+    QVERIFY2(sizeWithAttributes(fitted, attributes).width() <= width, qPrintable(fitted));
+    QVERIFY(kept.isEmpty() || !kept.back().isHighSurrogate());
+    // One character more (a whole surrogate pair) and it would not fit.
+    const qsizetype next = text.at(kept.size()).isHighSurrogate() ? 2 : 1;
+    const QString longer = text.first(kept.size() + next) + QChar(0x2026);
+    QVERIFY2(sizeWithAttributes(longer, attributes).width() > width, qPrintable(longer));
+}
+
+void TestStringDrawing::measuringFollowsTextAndFont_data()
+{
+    QTest::addColumn<QString>("firstText");
+    QTest::addColumn<int>("firstSize");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("same text, larger font") << "clear lungs" << 12 << "clear lungs" << 24;
+    QTest::newRow("other text, same font") << "clear lungs" << 12 << "clear lungs, cough" << 12;
+    QTest::newRow("same text and font") << "clear\rlungs" << 9 << "clear\rlungs" << 9;
+}
+
+void TestStringDrawing::measuringFollowsTextAndFont()
+{
+    QFETCH(QString, firstText);
+    QFETCH(int, firstSize);
+    QFETCH(QString, text);
+    QFETCH(int, size);
+
+    // Measured one after the other, as a legend measures and draws: each as a layout of its own gives it.
+    const QFont firstFont = Font::labelFontOfSize(firstSize);
+    const QFont font = Font::labelFontOfSize(size);
+    QCOMPARE(sizeWithAttributes(firstText, {firstFont, {}}), TextBlockLayout(firstText, firstFont).size());
+    QCOMPARE(sizeWithAttributes(text, {font, {}}), TextBlockLayout(text, font).size());
+    QCOMPARE(TextBlockLayout::shared(text, font)->size(), TextBlockLayout(text, font).size());
+    QCOMPARE(TextBlockLayout::shared(text, font)->lineCount(), TextBlockLayout(text, font).lineCount());
 }
 
 QTEST_MAIN(TestStringDrawing)
