@@ -56,13 +56,11 @@ constexpr int stepsToNotes()
 // The distance between lines for a legend whose frame leaves this much height inside its margins: the
 // usual 18 units where the notes' label and a first line of notes fit below the other lines; in a lower
 // legend closer, down to the font's own line height, before any line is left out.
-double lineStep(double height, const TextAttributes& attributes)
+double lineStep(double height, double notesLabelHeight, double lineHeight)
 {
-    const double fitted =
-        (height - sizeWithAttributes(QStringLiteral("Notes:\rW"), attributes).height()) / stepsToNotes();
+    const double fitted = (height - notesLabelHeight) / stepsToNotes();
     if (fitted >= kLineStep)
         return kLineStep;
-    const double lineHeight = sizeWithAttributes(QStringLiteral("W"), attributes).height();
     // Whole units keep the lines on the pixel grid.
     return std::max(lineHeight, std::floor(fitted));
 }
@@ -95,15 +93,27 @@ void BRLegendView::setOwningDocument(LoomworkDocument* document)
     update();
 }
 
+const BRLegendView::Metrics& BRLegendView::metrics() const
+{
+    // Measured once per font (the application font may change): the legend's places follow from these.
+    const QFont font = Font::labelFontOfSize(kFontSize);
+    if (!m_metrics || m_metrics->font != font) {
+        const TextAttributes attributes{font, {}};
+        m_metrics = Metrics{font, sizeWithAttributes(QStringLiteral("Notes:\rW"), attributes).height(),
+                            sizeWithAttributes(QStringLiteral("W"), attributes).height()};
+    }
+    return *m_metrics;
+}
+
 QList<QRectF> BRLegendView::lineRects() const
 {
     // Every text stays inside the frame, as far from its right and bottom sides as the first line is from
     // its left and top: one line each, the last (the notes) wrapped over the rest of the height.
     const QRectF inside = QRectF(rect()).adjusted(kLeft, kTop, -kLeft, -kTop);
-    TextAttributes attributes;
-    attributes.font = Font::labelFontOfSize(kFontSize);
-    const double step = lineStep(inside.height(), attributes);
+    const Metrics& measured = metrics();
+    const double step = lineStep(inside.height(), measured.notesLabelHeight, measured.lineHeight);
     QList<QRectF> rects;
+    rects.reserve(std::size(kLines));
     QPointF point(kLeft, kTop);
     for (const LegendLine& line : kLines) {
         const double bottom = line.steps > 0 ? std::min(point.y() + step, inside.bottom()) : inside.bottom();
@@ -113,8 +123,30 @@ QList<QRectF> BRLegendView::lineRects() const
     return rects;
 }
 
+QString BRLegendView::fittedLine(qsizetype line, const QString& text, const QSizeF& size,
+                                 const TextAttributes& attributes) const
+{
+    // A line drawn again as it stands (most lines at every draw, the note between keystrokes elsewhere)
+    // is not fitted again.
+    if (m_fittedLines.size() != static_cast<qsizetype>(std::size(kLines)))
+        m_fittedLines.resize(static_cast<qsizetype>(std::size(kLines)));
+    FittedLine& fitted = m_fittedLines[line];
+    const QFont font = attributes.resolvedFont();
+    if (!fitted.valid || fitted.size != size || fitted.text != text || fitted.font != font) {
+        fitted.fitted = fittedText(text, size, attributes);
+        fitted.text = text;
+        fitted.size = size;
+        fitted.font = font;
+        fitted.valid = true;
+    }
+    return fitted.fitted;
+}
+
 void BRLegendView::notesDidChange()
 {
+    // A hidden legend is drawn whole when it shows.
+    if (!isVisible())
+        return;
     // A little more than the notes' own rectangle, for antialiasing.
     update(lineRects().last().adjusted(-2, -2, 2, 2).toAlignedRect());
 }
@@ -132,12 +164,19 @@ void BRLegendView::drawRect(const QRectF& dirty)
             if (contribution && line.contributionColor)
                 attributes.foregroundColor = *line.contributionColor;
             // Text is laid out for every line drawn: those out of reach of what is drawn are left out.
-            if (rects.at(i).adjusted(-2, -2, 2, 2).intersects(dirty))
-                drawInRect((data->*line.text)(), rects.at(i), attributes);
+            if (rects.at(i).adjusted(-2, -2, 2, 2).intersects(dirty)) {
+                const QString fitted = fittedLine(i, (data->*line.text)(), rects.at(i).size(), attributes);
+                // Drawn as drawInRect() draws: the fitted text at the rectangle's top-left.
+                if (!fitted.isEmpty())
+                    drawAtPoint(fitted, rects.at(i).topLeft(), attributes);
+            }
         }
     }
-    MLGraphics::setColorGray();
-    frameRect(QRectF(rect()));
+    // A region well inside the frame (the notes, as a note is typed) leaves every pixel of it as it is.
+    if (!QRectF(rect()).adjusted(2, 2, -2, -2).contains(dirty)) {
+        MLGraphics::setColorGray();
+        frameRect(QRectF(rect()));
+    }
 }
 
 bool BRLegendView::drawInContext(DrawingContext& context)

@@ -2,13 +2,19 @@
 
 #include "frameworks/loomwork/LoomworkPrintable.h"
 
+#include <QFont>
+#include <QList>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
+#include <QString>
 #include <QWidget>
+#include <optional>
 
 class BRGraphData;
 class DrawingContext;
 class LoomworkDocument;
+struct TextAttributes;
 
 // The panel beside a graph that lists the patient's details and the current examination's scores, as
 // the owning document's summary strings, one line each at fixed places in the 9-unit label font, inside
@@ -16,8 +22,9 @@ class LoomworkDocument;
 // notes wrap over the height left below their label, ending in "…" where they do not fit. A legend too
 // low for the usual places draws its lines closer together, down to the font's line height, so that
 // every line and a first line of the notes still show. While the document shows its contribution graph,
-// the five category lines take the graph's colours. It refers to its document without owning it and
-// keeps nothing between draws.
+// the five category lines take the graph's colours. It refers to its document without owning it and asks
+// it for every line at every draw; it keeps only measurements: the font's line heights, and each line's
+// text as last fitted to its place, which a draw of the same text in the same place and font reuses.
 class BRLegendView : public QWidget, public LoomworkPrintable
 {
     Q_OBJECT
@@ -40,7 +47,8 @@ public:
     bool isFlipped() const { return true; }
 
     // Draws the legend into the current drawing context: the lines that reach rect, and the frame around
-    // the whole view, whatever part of it is asked for.
+    // the whole view, whatever part of it is asked for, unless rect lies so far inside the frame that no
+    // pixel of the frame is in it.
     void drawRect(const QRectF& rect);
     // One drawing pass into the given context (tests record it this way). False when the drawing threw.
     bool drawInContext(DrawingContext& context);
@@ -53,5 +61,27 @@ private:
     // The rectangle of each line's text (the notes' over the rest of the height), in drawing order.
     QList<QRectF> lineRects() const;
 
+    struct Metrics
+    {
+        QFont font;
+        double notesLabelHeight = 0.0; // the notes' label and a first line of notes
+        double lineHeight = 0.0;       // one line
+    };
+    const Metrics& metrics() const;
+
+    struct FittedLine
+    {
+        bool valid = false;
+        QString text;
+        QSizeF size;
+        QFont font;
+        QString fitted;
+    };
+    // fittedText() of a line's text in its place, fitted again only when text, place or font changed.
+    QString fittedLine(qsizetype line, const QString& text, const QSizeF& size,
+                       const TextAttributes& attributes) const;
+
     QPointer<LoomworkDocument> m_owningDocument;
+    mutable std::optional<Metrics> m_metrics;
+    mutable QList<FittedLine> m_fittedLines;
 };

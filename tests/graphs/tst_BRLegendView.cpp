@@ -5,8 +5,10 @@
 #include "graphs/BRLegendView.h"
 #include "platform/widgets/StringDrawing.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 using namespace GraphsTestSupport;
@@ -23,6 +25,8 @@ private slots:
     void noteStartsOnTheLineBelowItsLabel();
     void textsStayInsideTheFrame_data();
     void textsStayInsideTheFrame();
+    void drawsAgainWhatChanged_data();
+    void drawsAgainWhatChanged();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -222,6 +226,60 @@ void TestBRLegendView::textsStayInsideTheFrame()
     QCOMPARE(notes.text.endsWith(QChar(0x2026)), noteCut);
     if (noteLines == 2 && !noteCut)
         QCOMPARE(notes.text, m_document->notesString());
+}
+
+void TestBRLegendView::drawsAgainWhatChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another note") << "note";
+    QTest::newRow("another identifier") << "identifier";
+    QTest::newRow("a lower, narrower legend") << "size";
+    QTest::newRow("another application font") << "font";
+    QTest::newRow("the contribution tab") << "tab";
+}
+
+void TestBRLegendView::drawsAgainWhatChanged()
+{
+    QFETCH(QString, change);
+
+    const QFont applicationFont = QGuiApplication::font();
+    const auto restore = qScopeGuard([&] { QGuiApplication::setFont(applicationFont); });
+    setPatient(m_document, {Exam{30, 0, 1, 2, 3, 4, 5}}, 0);
+    auto* identifier = m_document->window()->findChild<QLineEdit*>(QStringLiteral("referenceIDField"));
+    const QString sentence =
+        QStringLiteral("Right upper lobe consolidation, improving since the last film; ");
+    identifier->setText(QStringLiteral("AB123"));
+    // Long enough to be wrapped and cut, so that where its lines end depends on font, size and text.
+    m_document->noteText->setPlainText(sentence.repeated(10));
+    BRLegendView* legend = m_document->cummulativeLegendView;
+    legend->setMinimumSize(0, 0);
+    legend->resize(220, 300);
+    RecordingDrawingContext before;
+    QVERIFY(legend->drawInContext(before));
+
+    if (change == QLatin1String("note"))
+        m_document->noteText->setPlainText(QStringLiteral("clear lungs"));
+    else if (change == QLatin1String("identifier"))
+        identifier->setText(QStringLiteral("CF-042"));
+    else if (change == QLatin1String("size"))
+        legend->resize(160, 236);
+    else if (change == QLatin1String("font"))
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+    else
+        tabsOf(m_document)->setCurrentIndex(1);
+    RecordingDrawingContext after;
+    QVERIFY(legend->drawInContext(after));
+
+    // What a legend that never drew before draws.
+    BRLegendView fresh;
+    fresh.setOwningDocument(m_document);
+    fresh.setMinimumSize(0, 0);
+    fresh.resize(legend->size());
+    RecordingDrawingContext expected;
+    QVERIFY(fresh.drawInContext(expected));
+    QVERIFY(after.operations() != before.operations());
+    QCOMPARE(after.description(), expected.description());
+    QVERIFY(after.operations() == expected.operations());
 }
 
 QTEST_MAIN(TestBRLegendView)
