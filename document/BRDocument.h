@@ -278,8 +278,11 @@ private:
     mutable std::vector<AgeEntry> m_ages;
     mutable std::optional<Date> m_agesBirthDate;
     BRExaminationTableModel* m_examinationTable = nullptr; // owned by the table view
-    // The graphs' readouts name an examination's date on every pointer move; one formatter serves them all.
-    mutable std::unique_ptr<DateFormatter> m_readoutDateFormatter;
+    // Exam dates are shown by the graphs' readouts (on every pointer move) and by the examination table
+    // (every cell, when its columns are sized). Making a formatter costs as much as formatting a thousand
+    // dates, so one serves them all; it is made again whenever the records change (a new locale or time
+    // zone shows from then on).
+    mutable std::unique_ptr<DateFormatter> m_examDateFormatter;
     bool m_showingCurrentRow = false; // the table's selection is being set from the current examination
     // Set while the window's edits are being pushed: the steps then leave the window alone.
     bool m_storingWindowEdits = false;

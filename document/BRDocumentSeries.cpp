@@ -45,9 +45,9 @@ QString BRDocument::examDateTextForIndex(std::int64_t i) const
     const std::optional<Date>& examDate = recordAt(i)->examDate();
     if (!examDate)
         return QString();
-    if (!m_readoutDateFormatter)
-        m_readoutDateFormatter = createDateFormatter();
-    return m_readoutDateFormatter ? m_readoutDateFormatter->stringFromDate(*examDate) : QString();
+    if (!m_examDateFormatter)
+        m_examDateFormatter = createDateFormatter();
+    return m_examDateFormatter ? m_examDateFormatter->stringFromDate(*examDate) : QString();
 }
 
 QString BRDocument::ageTextForIndex(std::int64_t i) const

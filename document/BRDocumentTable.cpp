@@ -3,6 +3,7 @@
 #include "document/BRDocument.h"
 #include "document/BRExaminationTableModel.h"
 #include "graphs/BRGraphView.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/widgets/Guarded.h"
 
 #include <QApplication>
@@ -171,6 +172,7 @@ void BRDocument::fieldsChanged(const ChangedFields& fields)
 
 void BRDocument::examinationsChanged()
 {
+    m_examDateFormatter.reset();
     if (!m_examinationTable)
         return;
     m_showingCurrentRow = true;

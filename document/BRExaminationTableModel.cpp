@@ -128,10 +128,9 @@ QString BRExaminationTableModel::cellText(int row, int column) const
     const PatientRecord& patient = *m_document->patientRecord();
     const BRRecord& record = *patient.brRecordsArray().at(row);
     switch (column) {
-    case ExamDateColumn: {
-        const DateFormatter* formatter = record.examDate() ? dateFormatter() : nullptr;
-        return formatter ? formatter->stringFromDate(*record.examDate()) : QString();
-    }
+    case ExamDateColumn:
+        // As the graphs' readouts show it.
+        return m_document->examDateTextForIndex(row);
     case AgeColumn: {
         // No age without both dates: an empty cell, never an age of nought.
         if (!patient.birthDate() || !record.examDate())
@@ -147,13 +146,6 @@ QString BRExaminationTableModel::cellText(int row, int column) const
     default:
         return QString::number(pointsOf(record, column));
     }
-}
-
-const DateFormatter* BRExaminationTableModel::dateFormatter() const
-{
-    if (!m_dateFormatter)
-        m_dateFormatter = DateFormatter::createShortStyle();
-    return m_dateFormatter.get();
 }
 
 QVariant BRExaminationTableModel::data(const QModelIndex& index, int role) const
@@ -290,7 +282,6 @@ QString BRExaminationTableModel::tabSeparatedText(const QModelIndexList& indexes
 void BRExaminationTableModel::setDocument(BRDocument* document)
 {
     beginResetModel();
-    m_dateFormatter.reset();
     m_document = document;
     m_rows = rowCount();
     endResetModel();
@@ -332,7 +323,6 @@ void BRExaminationTableModel::fieldChanged(int row, BRField field)
 
 void BRExaminationTableModel::recordsChanged()
 {
-    m_dateFormatter.reset();
     const int rows = rowCount();
     if (rows != m_rows) {
         beginResetModel();

@@ -5,11 +5,9 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 class BRDocument;
-class DateFormatter;
 enum class BRField;
 
 // The examinations of one patient document as a table, for the window's Examinations tab: one row per
@@ -79,14 +77,9 @@ signals:
 
 private:
     QString cellText(int row, int column) const;
-    // The exam-date cells' formatter. Making one costs as much as formatting a thousand dates, and the
-    // header reads every cell when it sizes the columns, so one is kept; it is made again whenever the
-    // records change (a new locale or time zone shows from then on).
-    const DateFormatter* dateFormatter() const;
 
     QPointer<BRDocument> m_document;
     int m_rows = 0;
-    mutable std::unique_ptr<DateFormatter> m_dateFormatter;
     QString m_lastError;
 };
 
