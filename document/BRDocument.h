@@ -250,6 +250,10 @@ private:
     int lastGraphTab() const;
     // One undo step for the note's text as typed so far.
     void noteTyped();
+    // Typing that goes on where the latest step is this note's typing, that step not undone, not the
+    // saved state and no macro open: the step takes the note as pushing would merge it, without a step
+    // made and merged for the key. False, with nothing done, where a step has to be pushed.
+    bool continueNoteTyping(const BRRecordPtr& record, const QString& note);
     // Sorts by exam date as one undo step, when that moves anything; whether it did.
     bool pushSortByDate();
     // A rejected date is marked on its field alone; the mark is the field's "rejectedDate" property.

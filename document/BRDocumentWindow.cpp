@@ -631,15 +631,31 @@ void BRDocument::noteTyped()
         return;
     const BRRecordPtr record = currentRecord();
     const QString note = noteText->toPlainText();
-    auto command = std::make_unique<BRChangeFieldCommand>(this, record, BRField::Note, std::optional(note));
-    if (command->changesAnything())
-        pushWindowChanges([&] {
-            std::vector<std::unique_ptr<BRChangeFieldCommand>> one;
-            one.push_back(std::move(command));
-            return one;
-        }());
+    // Each key typed after the first of a run goes into the run's step directly.
+    if (!continueNoteTyping(record, note)) {
+        auto command =
+            std::make_unique<BRChangeFieldCommand>(this, record, BRField::Note, std::optional(note));
+        if (command->changesAnything())
+            pushWindowChanges([&] {
+                std::vector<std::unique_ptr<BRChangeFieldCommand>> one;
+                one.push_back(std::move(command));
+                return one;
+            }());
+    }
     m_shownNoteText = note;
     m_shownNote = record->note();
+}
+
+bool BRDocument::continueNoteTyping(const BRRecordPtr& record, const QString& note)
+{
+    QUndoStack* stack = undoStack();
+    // Where pushing would not merge into the latest step (canUndo() is false while a macro is open).
+    if (!stack->canUndo() || stack->index() != stack->count() || stack->index() == stack->cleanIndex())
+        return false;
+    // The stack holds its commands as const; this one is the document's own.
+    auto* typing =
+        dynamic_cast<BRChangeFieldCommand*>(const_cast<QUndoCommand*>(stack->command(stack->index() - 1)));
+    return typing && typing->continueTyping(m_patientRecord, record, note);
 }
 
 void BRDocument::doInfo()

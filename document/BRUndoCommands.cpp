@@ -167,6 +167,20 @@ bool BRChangeFieldCommand::mergeWith(const QUndoCommand* other)
     return true;
 }
 
+bool BRChangeFieldCommand::continueTyping(const PatientRecordPtr& patient, const BRRecordPtr& record,
+                                          const QString& note)
+{
+    if (m_field != BRField::Note || !m_record || m_record != record || !m_patient || m_patient != patient ||
+        !this->patient())
+        return false;
+    BRFieldValue typed = std::optional<QString>(note);
+    if (typed == m_oldValue)
+        return false;
+    m_newValue = std::move(typed);
+    setFieldValue(*m_patient, *m_record, m_field, m_newValue);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 BRAddExaminationCommand::BRAddExaminationCommand(BRDocument* document, QUndoCommand* parent)

@@ -71,6 +71,10 @@ public:
     void undo() override;
     int id() const override;
     bool mergeWith(const QUndoCommand* other) override;
+    // The note typed on in this step's examination of `patient`, given to the record at once: what
+    // merging a step for it would do. False, with nothing done, for another field, examination or patient,
+    // or a note that would leave nothing to undo (the step is then pushed, and dropped as obsolete).
+    bool continueTyping(const PatientRecordPtr& patient, const BRRecordPtr& record, const QString& note);
 
 private:
     BRRecordPtr m_record;

@@ -16,6 +16,15 @@ using namespace DocumentTestSupport;
 
 namespace {
 
+// What happens between two runs of typing in the note.
+enum class Between
+{
+    Nothing,
+    Saving,
+    Undoing,
+    OtherExamination,
+};
+
 enum class Change
 {
     AirTrapping,
@@ -54,6 +63,7 @@ BRDocument* threeExaminations(Fixture& fixture)
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Between)
 
 class tst_BRDocumentUndo : public QObject
 {
@@ -63,6 +73,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void eachChangeIsOneNamedStep_data();
     void eachChangeIsOneNamedStep();
+    void noteTypingRunIsOneStep_data();
+    void noteTypingRunIsOneStep();
     void editedMarkerFollowsTheCleanState();
     void openingAndRevertingStartAfresh();
     void fieldTypingIsUndoneByTheField();
@@ -155,6 +167,85 @@ void tst_BRDocumentUndo::eachChangeIsOneNamedStep()
     redo->trigger();
     QCOMPARE(document->dataRepresentationOfType(document->fileType()), after);
     QVERIFY(document->isDocumentEdited());
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_BRDocumentUndo::noteTypingRunIsOneStep_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<Between>("between");
+    QTest::addColumn<QString>("second"); // "\b" is a backspace
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("note");         // the examination's note at the end
+    QTest::addColumn<QString>("afterOneUndo"); // its note after one Undo
+
+    QTest::newRow("one run") << "right " << Between::Nothing << "lower lobe" << 1 << "right lower lobe"
+                             << "";
+    QTest::newRow("typed away again") << "a" << Between::Nothing << "\b" << 0 << ""
+                                      << "";
+    QTest::newRow("saved between: two steps") << "right " << Between::Saving << "lobe" << 2 << "right lobe"
+                                              << "right ";
+    QTest::newRow("undone between: the new run alone")
+        << "right " << Between::Undoing << "left" << 1 << "left"
+        << "";
+    QTest::newRow("another examination's note between")
+        << "right" << Between::OtherExamination << "left" << 2 << "left"
+        << "";
+}
+
+void tst_BRDocumentUndo::noteTypingRunIsOneStep()
+{
+    QFETCH(QString, first);
+    QFETCH(Between, between);
+    QFETCH(QString, second);
+    QFETCH(int, steps);
+    QFETCH(QString, note);
+    QFETCH(QString, afterOneUndo);
+
+    QTemporaryDir dir;
+    Fixture fixture;
+    BRDocument* document = threeExaminations(fixture);
+    PatientRecord& patient = *document->patientRecord();
+    auto type = [&](const QString& text) {
+        document->noteText->setFocus();
+        if (text == QLatin1String("\b"))
+            QTest::keyClick(document->noteText, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(document->noteText, text);
+    };
+    type(first);
+    // Every key reaches the record at once: nothing typed waits in the window.
+    QCOMPARE(patient.brRecordsArray().at(1)->note(), std::optional<QString>(first));
+    switch (between) {
+    case Between::Nothing:
+        break;
+    case Between::Saving:
+        QVERIFY(fixture.controller.saveDocumentToFile(document, dir.filePath(QStringLiteral("n.pelion"))));
+        break;
+    case Between::Undoing:
+        document->editAction(BRDocument::EditCommand::Undo)->trigger();
+        QCOMPARE(patient.brRecordsArray().at(1)->note(), std::optional<QString>(QString()));
+        break;
+    case Between::OtherExamination:
+        document->setCurrentExam(2);
+        document->synchronizeFromData();
+        break;
+    }
+    type(second);
+    const BRRecordPtr typedIn = patient.brRecordsArray().at(document->currentExam());
+    QCOMPARE(typedIn->note(), std::optional<QString>(note));
+    QCOMPARE(document->undoStack()->count(), steps);
+    QCOMPARE(document->undoStack()->index(), steps);
+    QCOMPARE(document->isDocumentEdited(), steps > 0);
+    if (steps == 0)
+        return;
+
+    document->editAction(BRDocument::EditCommand::Undo)->trigger();
+    QCOMPARE(typedIn->note(), std::optional<QString>(afterOneUndo));
+    // One Undo goes back to the state saved or opened, unless another examination's typing is left.
+    QCOMPARE(document->isDocumentEdited(), between == Between::OtherExamination);
+    document->editAction(BRDocument::EditCommand::Redo)->trigger();
+    QCOMPARE(typedIn->note(), std::optional<QString>(note));
     QVERIFY(fixture.errors.isEmpty());
 }
 
