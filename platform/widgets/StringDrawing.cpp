@@ -179,6 +179,11 @@ TextBlockLayout::TextBlockLayout(const QString& text, const QFont& font)
     option.setTabStopDistance(kTabStopDistance);
     m_layout->setTextOption(option);
     m_layout->setCacheEnabled(true);
+    layOut();
+}
+
+void TextBlockLayout::layOut()
+{
     m_layout->beginLayout();
     double y = 0.0;
     for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
@@ -201,11 +206,19 @@ std::shared_ptr<const TextBlockLayout> TextBlockLayout::shared(const QString& te
     if (!g_lastLayout)
         g_lastLayout = new LastLayout(application);
     LastLayout& last = *g_lastLayout;
-    if (!last.layout || last.text != text || last.font != font) {
+    if (last.layout && last.text == text && last.font == font)
+        return last.layout;
+    if (last.layout && last.font == font && last.layout.use_count() == 1) {
+        // Held by no one else: laid out again with the new text, in the text engine it has (its fonts
+        // already resolved), as a note typed key by key is.
+        auto& layout = const_cast<TextBlockLayout&>(*last.layout);
+        layout.m_layout->setText(normalizedText(text));
+        layout.layOut();
+    } else {
         last.layout = std::make_shared<const TextBlockLayout>(text, font);
-        last.text = text;
         last.font = font;
     }
+    last.text = text;
     return last.layout;
 }
 

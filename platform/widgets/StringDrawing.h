@@ -81,5 +81,8 @@ public:
     void draw(QPainter& painter, QPointF topLeft) const;
 
 private:
+    // Lays the layout's text out into lines.
+    void layOut();
+
     std::unique_ptr<QTextLayout> m_layout;
 };
