@@ -560,7 +560,14 @@ void BRDocument::refreshWindow(Changes changes, const std::optional<ChangedField
     // Split as BRScoring::ageYearsAndMonths splits.
     ageField->setText(BRScoring::ageText(localized("%ldy %ldm"), months / 12, months % 12));
     totalScoreField->setText(QString::number(scoreForIndex(currentExam())));
-    updateDateWarnings();
+    // A note typed changes only the legends' notes and the note's cell in the table.
+    const bool notesOnly = fields && !fields->empty() &&
+                           std::all_of(fields->begin(), fields->end(), [](const ChangedField& changed) {
+                               return changed.field == BRField::Note;
+                           });
+    // The dates' warnings stay as they are for a note (each key typed would otherwise look them up again).
+    if (!notesOnly)
+        updateDateWarnings();
     // Points chosen for known examinations change nothing else the graphs show: each graph draws again
     // only where those examinations stand.
     const bool pointsOnly =
@@ -580,11 +587,6 @@ void BRDocument::refreshWindow(Changes changes, const std::optional<ChangedField
                 view->examinationScoresDidChange(row);
         }
     }
-    // A note typed changes only the legends' notes.
-    const bool notesOnly = fields && !fields->empty() &&
-                           std::all_of(fields->begin(), fields->end(), [](const ChangedField& changed) {
-                               return changed.field == BRField::Note;
-                           });
     for (BRLegendView* legend : {cummulativeLegendView, componentLegendView}) {
         if (notesOnly)
             legend->notesDidChange();
