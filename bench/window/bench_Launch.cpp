@@ -3,7 +3,8 @@
 // Qt window of the same size, and the child writes one byte to a pipe once its first frame with a graph
 // (or the bare window) has been painted. Both are run in turn in the same benchmark so that their ratio
 // comes from one run under the same load. Children run offscreen with their own home folder.
-// Run: bench_Launch [--benchmark_filter=...]
+// Run: bench_Launch [--benchmark_filter=...]; for profiling one launch, `bench_Launch --write N FILE` writes
+// a document of N examinations and `bench_Launch --child FILE` opens it as the benchmark's child does.
 #include "app/MainInterface.h"
 #include "bench/support/BenchHome.h"
 #include "bench/support/BenchPatients.h"
@@ -154,6 +155,8 @@ BENCHMARK(BM_LaunchToFirstPaint)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--write")
+        return bench_patients::writePatientFile(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2])) ? 0 : 1;
     if (argc >= 2 && std::string(argv[1]) == "--child")
         return childMain(argc, argv, argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString());
 
