@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMainWindow>
@@ -31,12 +32,15 @@ QString localized(const char* key)
 // cost of what changed: that mode measures up to a thousand rows of every column whenever any cell
 // changes, so a note typed or a score chosen waited for it. A change within one row widens only the
 // columns its cells outgrew; rows added or taken away, or a change of many rows, fit every column again,
-// once, when the events at hand are done. The note column stretches and is never measured.
+// once, when the events at hand are done, or, while the table is hidden (its tab not chosen), when it is
+// next shown: the window's first frame does not wait for a table nobody sees. The note column stretches
+// and is never measured.
 class ColumnFitter : public QObject
 {
 public:
     explicit ColumnFitter(QTableView* table) : QObject(table), m_table(table)
     {
+        table->installEventFilter(this);
         const QAbstractItemModel* model = table->model();
         connect(model, &QAbstractItemModel::modelReset, this, [this] { fitAllLater(); });
         connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fitAllLater(); });
@@ -70,22 +74,43 @@ private:
         }
     }
 
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Before the table's first paint since it was hidden.
+        if (watched == m_table && event->type() == QEvent::Show && m_fitWhenShown)
+            fitAll();
+        return false;
+    }
+
     void fitAllLater()
     {
         if (m_fitPending)
             return;
         m_fitPending = true;
         QTimer::singleShot(0, this, [this] {
-            m_fitPending = false;
-            for (int column = 0; column < m_table->model()->columnCount(); ++column) {
-                if (measured(column))
-                    m_table->resizeColumnToContents(column);
-            }
+            if (!m_fitPending)
+                return;
+            if (m_table->isVisible())
+                fitAll();
+            else
+                m_fitWhenShown = true;
         });
     }
 
+    void fitAll()
+    {
+        m_fitPending = false;
+        m_fitWhenShown = false;
+        for (int column = 0; column < m_table->model()->columnCount(); ++column) {
+            if (measured(column))
+                m_table->resizeColumnToContents(column);
+        }
+    }
+
     QTableView* m_table;
+    // Set from a change that needs every column fitted until they are; widening one row waits for it.
     bool m_fitPending = false;
+    bool m_fitWhenShown = false;
 };
 
 } // namespace

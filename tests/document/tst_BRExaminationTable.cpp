@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
 
@@ -342,7 +343,14 @@ void tst_BRExaminationTable::columnsAreAsWideAsTheirCells()
     auto contentWidth = [&](int column) {
         return std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
     };
-    // Fitted once the events at hand are done, as the header's own fitting is.
+    // Fitted once the events at hand are done, as the header's own fitting is, and, on a tab not chosen,
+    // once the table is shown.
+    auto* tabs = part<QTabWidget>(document, "tabView");
+    const int graphTab = tabs->currentIndex();
+    const int tableTab = tabs->indexOf(part<QWidget>(document, "examinationsTab"));
+    QVERIFY(graphTab != tableTab);
+    QVERIFY(!table->isVisible());
+    tabs->setCurrentIndex(tableTab);
     for (int column = 0; column < Model::NoteColumn; ++column)
         QTRY_COMPARE(table->columnWidth(column), contentWidth(column));
 
@@ -357,6 +365,16 @@ void tst_BRExaminationTable::columnsAreAsWideAsTheirCells()
         QVERIFY2(table->columnWidth(column) >= contentWidth(column), qPrintable(QString::number(column)));
         QVERIFY(table->columnWidth(column) > header->sectionSizeHint(column));
     }
+
+    // Undone, then a row added while the table is hidden: every column fits its cells again as the
+    // table comes back, the wide value's narrowed too.
+    tabs->setCurrentIndex(graphTab);
+    document->undoStack()->undo();
+    QVERIFY(document->performCommand(LoomworkDocument::Command::AddExamination));
+    QCoreApplication::processEvents();
+    tabs->setCurrentIndex(tableTab);
+    for (int column = 0; column < Model::NoteColumn; ++column)
+        QTRY_COMPARE(table->columnWidth(column), contentWidth(column));
 }
 
 QTEST_MAIN(tst_BRExaminationTable)
