@@ -1,5 +1,6 @@
 #include "platform/widgets/ApplicationMain.h"
 
+#include "platform/core/DateFormatter.h"
 #include "platform/core/LocalTimeZone.h"
 #include "platform/core/RecoveryStore.h"
 #include "platform/widgets/Autosaver.h"
@@ -10,7 +11,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
@@ -49,6 +53,23 @@ void installTranslations(const QStringList& baseNames)
         delete qtTranslator;
 }
 
+// What the first window needs that Qt and the system load once per process, loaded on threads of their
+// own while the main thread reads the documents and builds their windows (each part is guarded by Qt's or
+// ICU's own locks, so the main thread waits only for what is not done yet): the image format plug-ins
+// (the menu bar's style icon has Qt load every one of them, with their libraries), and fontconfig's
+// configuration, the font database and the locale's date format data.
+void warmUpImageFormats()
+{
+    QImageReader::supportedImageFormats();
+}
+
+void warmUpFontsAndDates()
+{
+    QFontDatabase::families();
+    QFontMetrics(QGuiApplication::font()).height();
+    DateFormatter::createShortStyle();
+}
+
 } // namespace
 
 bool registerMainBundle(const ApplicationDescription& description)
@@ -66,6 +87,10 @@ ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) 
 {
     // Before the first date is read or drawn; the program keeps the zone it started in.
     LocalTimeZone::fixForThisProcess();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_warmUp.emplace_back(warmUpImageFormats);
+        m_warmUp.emplace_back(warmUpFontsAndDates);
+    }
     if (!m_description.organizationName.isEmpty())
         QCoreApplication::setOrganizationName(m_description.organizationName);
     if (!m_description.applicationName.isEmpty())
@@ -85,6 +110,8 @@ ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) 
 
 ApplicationLaunch::~ApplicationLaunch()
 {
+    for (std::thread& thread : m_warmUp)
+        thread.join();
     // The autosaver lets go of the documents first, so that those still open keep their copies; documents
     // go before the interface objects that may have created them.
     m_autosaver.reset();
