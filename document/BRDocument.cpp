@@ -24,13 +24,30 @@ QByteArray BRDocument::dataRepresentationOfType(const QString&)
 bool BRDocument::loadDataRepresentation(const QByteArray& data, const QString&)
 {
     // Decoding comes first: a damaged file throws here and the document keeps what it had.
+    return takePatient(PatientRecordArchive::unarchiveObjectWithData(data), window() != nullptr);
+}
+
+bool BRDocument::decodesBesideWindow() const
+{
+    return true;
+}
+
+std::function<bool()> BRDocument::decodeDataRepresentation(const QByteArray& data, const QString&)
+{
+    // Touches nothing of the document: this runs on another thread. The patient is taken before
+    // windowControllerDidLoadNib, which makes a patient of a nil root, as for a window not built yet.
     std::shared_ptr<PatientRecord> decoded = PatientRecordArchive::unarchiveObjectWithData(data);
+    return [this, decoded = std::move(decoded)]() mutable { return takePatient(std::move(decoded), false); };
+}
+
+bool BRDocument::takePatient(std::shared_ptr<PatientRecord> decoded, bool windowSetUp)
+{
     m_patientRecord = std::move(decoded);
     // Steps made for the patient replaced would change nothing now.
     undoStack()->clear();
     m_shownPatient.reset();
     m_shownRecord.reset();
-    if (window())
+    if (windowSetUp)
         ensureShowablePatient();
     return true;
 }

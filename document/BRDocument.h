@@ -60,6 +60,9 @@ public:
     // throws and leaves the document as it was. A nil root leaves the document without a patient until
     // the window gives it a fresh one.
     bool loadDataRepresentation(const QByteArray& data, const QString& type) override;
+    // Decoding reads only the bytes, so a file opened decodes while its window is built.
+    bool decodesBesideWindow() const override;
+    std::function<bool()> decodeDataRepresentation(const QByteArray& data, const QString& type) override;
 
     // Examination series.
     const std::shared_ptr<PatientRecord>& patientRecord() const;
@@ -214,6 +217,9 @@ private:
     // A patient and an examination to show: a fresh patient for a nil root, a fresh examination for an
     // empty list, and currentExam inside the list. Not a change of the document.
     void ensureShowablePatient();
+    // Replaces the patient with one decoded (loadDataRepresentation's second half); a window already
+    // set up is given a showable patient at once.
+    bool takePatient(std::shared_ptr<PatientRecord> decoded, bool windowSetUp);
     void connectWindow();
     // The series report's File menu items and the Help menu (Scoring Guide, About Pelion).
     void installReportCommands(QMainWindow* window);

@@ -17,6 +17,16 @@ Document::~Document()
     delete m_window.data();
 }
 
+bool Document::decodesBesideWindow() const
+{
+    return false;
+}
+
+std::function<bool()> Document::decodeDataRepresentation(const QByteArray& data, const QString& type)
+{
+    return [this, data, type] { return loadDataRepresentation(data, type); };
+}
+
 QString Document::windowNibName() const
 {
     return {};

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QMainWindow;
 class QMenuBar;
@@ -21,7 +22,10 @@ class DocumentController;
 // Order of events: the document is constructed; a document opened from a file gets
 // loadDataRepresentation BEFORE its window exists; then the controller builds the window:
 // loadWindowContents (the subclass's setupUi and outlets), windowControllerDidLoadNib, windowWillAppear,
-// then the window is shown.
+// then the window is shown. A document that decodesBesideWindow is opened with its file decoded on
+// another thread (decodeDataRepresentation) while loadWindowContents runs, and takes the content (the
+// step decodeDataRepresentation returned) after loadWindowContents, before windowControllerDidLoadNib;
+// a file it cannot read leaves no window behind, as before.
 //
 // Unsaved changes: the document is edited while its undo stack is away from its clean state, or while
 // changes made outside the stack are counted (updateChangeCount). Saving marks the stack clean; opening
@@ -47,6 +51,13 @@ public:
     // Replaces the content with the file's bytes. May throw; an exception or false refuses the data, and
     // a refusing document must leave its content as it was.
     virtual bool loadDataRepresentation(const QByteArray& data, const QString& type) = 0;
+    // True when decodeDataRepresentation touches nothing of the document, so that it may run on another
+    // thread while the window's contents are built; the base says false.
+    virtual bool decodesBesideWindow() const;
+    // Decodes the file's bytes and returns the step, run later on the main thread, that replaces the
+    // content with what was decoded, with loadDataRepresentation's result. Either may throw, as
+    // loadDataRepresentation does. The base decodes nothing: its step is loadDataRepresentation.
+    virtual std::function<bool()> decodeDataRepresentation(const QByteArray& data, const QString& type);
 
     // Name of the window's interface (the .ui form's name); informational, the window's object name.
     // "Nib" in this and windowControllerDidLoadNib keeps the Cocoa document architecture's names, which

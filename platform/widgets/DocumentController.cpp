@@ -116,6 +116,17 @@ int DocumentController::nextUntitledNumber() const
 
 bool DocumentController::makeWindow(Document* document)
 {
+    return buildWindowContents(document) && finishWindow(document);
+}
+
+QString DocumentController::windowSetUpFailure(Document* document) const
+{
+    return tr("The window of the document %1 could not be set up.")
+        .arg(quotedDocumentName(document->displayName()));
+}
+
+bool DocumentController::buildWindowContents(Document* document)
+{
     auto* window = new DocumentWindow(this, document);
     QPointer<Document> owner(document);
     window->didClose = [this, owner] {
@@ -126,15 +137,16 @@ bool DocumentController::makeWindow(Document* document)
     const QString interfaceName = document->windowNibName();
     window->setObjectName(interfaceName.isEmpty() ? QStringLiteral("DocumentWindow") : interfaceName);
     installFileMenu(document, window);
+    return guarded(nullptr, windowSetUpFailure(document), [&] { document->loadWindowContents(window); });
+}
 
-    const bool built = guarded(nullptr,
-                               tr("The window of the document %1 could not be set up.")
-                                   .arg(quotedDocumentName(document->displayName())),
-                               [&] {
-                                   document->loadWindowContents(window);
-                                   document->windowControllerDidLoadNib(window);
-                                   document->windowWillAppear(window);
-                               });
+bool DocumentController::finishWindow(Document* document)
+{
+    QMainWindow* window = document->window();
+    const bool built = guarded(nullptr, windowSetUpFailure(document), [&] {
+        document->windowControllerDidLoadNib(window);
+        document->windowWillAppear(window);
+    });
     if (!built)
         return false;
     document->updateWindowTitle();

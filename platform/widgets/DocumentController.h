@@ -113,7 +113,14 @@ private:
     const DocumentType* typeForFile(const QString& path) const;
     QString openFilter() const;
     Document* makeDocument(const DocumentType& type);
+    // Builds the document's window and shows it: buildWindowContents, then finishWindow. False (the
+    // failure reported) when it could not be built.
     bool makeWindow(Document* document);
+    // The window with its menus and contents (loadWindowContents), not shown yet.
+    bool buildWindowContents(Document* document);
+    // windowControllerDidLoadNib and windowWillAppear on the built window, which is then shown.
+    bool finishWindow(Document* document);
+    QString windowSetUpFailure(Document* document) const;
     // Places a new document window below and to the right of the one opened last, on its screen.
     void cascadeWindow(QMainWindow* window);
     void createApplicationActions();

@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <exception>
+#include <functional>
+#include <future>
 #include <memory>
 
 QString DocumentController::notADocumentMessage(const QString& fileName)
@@ -76,12 +78,27 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
 
     bool loaded = false;
     QString reason;
-    try {
-        loaded = document->loadDataRepresentation(data, type->name);
-    } catch (const std::exception& e) {
-        reason = detail::describeException(e);
-    } catch (...) {
-        reason = tr("An unexpected internal error occurred.");
+    auto load = [&](auto&& step) {
+        try {
+            loaded = step();
+        } catch (const std::exception& e) {
+            reason = detail::describeException(e);
+        } catch (...) {
+            reason = tr("An unexpected internal error occurred.");
+        }
+    };
+    bool built = true;
+    if (document->decodesBesideWindow()) {
+        // A long series takes as long to decode as the window takes to build: both at once. The future is
+        // always waited for before the document can go.
+        std::future<std::function<bool()>> decoding =
+            std::async(std::launch::async, [document, data, name = type->name] {
+                return document->decodeDataRepresentation(data, name);
+            });
+        built = buildWindowContents(document);
+        load([&] { return decoding.get()(); });
+    } else {
+        load([&] { return document->loadDataRepresentation(data, type->name); });
     }
     if (!loaded) {
         delete document;
@@ -90,7 +107,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     }
 
     m_documents.append(document);
-    if (!makeWindow(document)) {
+    if (!built || !(document->decodesBesideWindow() ? finishWindow(document) : makeWindow(document))) {
         m_documents.removeAll(document);
         delete document;
         return nullptr;

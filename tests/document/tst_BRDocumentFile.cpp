@@ -5,7 +5,11 @@
 #include "tests/support/FullFileSystem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace DocumentTestSupport;
@@ -148,6 +152,9 @@ void tst_BRDocumentFile::saveAndReopen()
     QCOMPARE(reopened->noteText->toPlainText(), QStringLiteral("two\nlines"));
     QCOMPARE(field(reopened, "ageField")->text(), QStringLiteral("7y 3m"));
     QCOMPARE(reopened->totalScoreField->text(), QStringLiteral("20"));
+    // The table, built while the file was still being decoded, lists both, the last one current.
+    QCOMPARE(reopened->examinationsTable->model()->rowCount(), 2);
+    QCOMPARE(reopened->examinationsTable->selectionModel()->currentIndex().row(), 1);
 }
 
 void tst_BRDocumentFile::storedScoresSurviveASave()
@@ -221,6 +228,9 @@ void tst_BRDocumentFile::damagedFileOpensNoWindow()
     Fixture fixture;
     QVERIFY(!fixture.open(path));
     QVERIFY(fixture.controller.documents().isEmpty());
+    // Nor one built beside the decoding and left behind.
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<const QMainWindow*>(widget), qPrintable(widget->objectName()));
     QCOMPARE(fixture.errors.size(), 1);
     // Plain words first; the reader's reason only as the details, here after the message.
     const QString error = fixture.errors.first();
