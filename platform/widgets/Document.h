@@ -64,7 +64,8 @@ public:
     // the documents' code is written against; the interface itself is a .ui form.
     virtual QString windowNibName() const;
     // Builds the window's contents into the main window: the subclass runs its Ui::setupUi here and
-    // assigns its outlets. The base does nothing.
+    // assigns its outlets. The controller adds the File menu after it, as the menu bar's first menu. The
+    // base does nothing.
     virtual void loadWindowContents(QMainWindow* window);
     // Called once the window's contents exist and the outlets are assigned. Overrides call the base
     // first.

@@ -136,8 +136,12 @@ bool DocumentController::buildWindowContents(Document* document)
     document->m_window = window;
     const QString interfaceName = document->windowNibName();
     window->setObjectName(interfaceName.isEmpty() ? QStringLiteral("DocumentWindow") : interfaceName);
+    // The contents first: the menu bar's first icon waits for Qt's image plug-ins, which load beside the
+    // start-up meanwhile.
+    if (!guarded(nullptr, windowSetUpFailure(document), [&] { document->loadWindowContents(window); }))
+        return false;
     installFileMenu(document, window);
-    return guarded(nullptr, windowSetUpFailure(document), [&] { document->loadWindowContents(window); });
+    return true;
 }
 
 bool DocumentController::finishWindow(Document* document)

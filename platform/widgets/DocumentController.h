@@ -116,7 +116,7 @@ private:
     // Builds the document's window and shows it: buildWindowContents, then finishWindow. False (the
     // failure reported) when it could not be built.
     bool makeWindow(Document* document);
-    // The window with its menus and contents (loadWindowContents), not shown yet.
+    // The window with its contents (loadWindowContents) and its File menu, not shown yet.
     bool buildWindowContents(Document* document);
     // windowControllerDidLoadNib and windowWillAppear on the built window, which is then shown.
     bool finishWindow(Document* document);

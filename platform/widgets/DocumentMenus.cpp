@@ -94,7 +94,11 @@ QList<QAction*> DocumentController::fileMenuActions() const
 
 void DocumentController::installFileMenu(Document* document, QMainWindow* window)
 {
-    QMenu* file = window->menuBar()->addMenu(tr("&File"));
+    // Always the first menu, whatever the window's contents added before it.
+    QMenuBar* bar = window->menuBar();
+    auto* file = new QMenu(tr("&File"), bar);
+    const QList<QAction*> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.first(), file);
     file->addAction(m_newAction);
     file->addAction(m_openAction);
     QMenu* recent = file->addMenu(tr("Open &Recent"));
