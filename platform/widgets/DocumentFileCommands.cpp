@@ -74,7 +74,6 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     if (!document)
         return nullptr;
     document->m_fileName = info.canonicalFilePath();
-    document->m_fileIdentity = FileIdentity::ofContent(path, data);
 
     bool loaded = false;
     QString reason;
@@ -89,15 +88,19 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     };
     bool built = true;
     if (document->decodesBesideWindow()) {
-        // A long series takes as long to decode as the window takes to build: both at once. The future is
-        // always waited for before the document can go.
+        // A long series takes as long to decode, and its bytes about as long to hash, as the window takes
+        // to build: all at once. The futures are always waited for before the document can go.
+        std::future<FileIdentity> identity =
+            std::async(std::launch::async, [path, data] { return FileIdentity::ofContent(path, data); });
         std::future<std::function<bool()>> decoding =
             std::async(std::launch::async, [document, data, name = type->name] {
                 return document->decodeDataRepresentation(data, name);
             });
         built = buildWindowContents(document);
+        document->m_fileIdentity = identity.get();
         load([&] { return decoding.get()(); });
     } else {
+        document->m_fileIdentity = FileIdentity::ofContent(path, data);
         load([&] { return document->loadDataRepresentation(data, type->name); });
     }
     if (!loaded) {

@@ -33,6 +33,19 @@ public:
             field->setText(text);
         return true;
     }
+    // Whether files are opened decoded on another thread while the window is built.
+    inline static bool decodeBesideWindow = false;
+    bool decodesBesideWindow() const override { return decodeBesideWindow; }
+    std::function<bool()> decodeDataRepresentation(const QByteArray& data, const QString&) override
+    {
+        if (!data.startsWith(kHeader))
+            return [] { return false; };
+        const QString decoded = QString::fromUtf8(data.mid(kHeader.size()));
+        return [this, decoded] {
+            text = decoded;
+            return true;
+        };
+    }
     QString documentIdentifier() const override
     {
         return field ? field->text().section(QLatin1Char(' '), 0, 0) : QString();

@@ -64,6 +64,7 @@ void TestDocumentDiskChanges::init()
 
 void TestDocumentDiskChanges::cleanup()
 {
+    TextDocument::decodeBesideWindow = false;
     m_controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -84,22 +85,33 @@ void TestDocumentDiskChanges::saveChecksTheFileOnDisk_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QByteArray>("fileAfter");
     QTest::addColumn<bool>("savedElsewhere");
+    QTest::addColumn<bool>("decodedBeside");
     using C = DocumentUserInterface::ChangedFileChoice;
     const QByteArray mine = kHeader + "mine";
     const QByteArray theirs = kHeader + "theirs, same size? no";
     // What the other program does between the open and the save, in a shell of its own.
     const QString rewrite = QStringLiteral("printf 'TESTDOC\\ntheirs, same size? no' > \"$1\"");
-    QTest::newRow("untouched") << QString() << QList<C>{} << false << true << mine << false;
+    QTest::newRow("untouched") << QString() << QList<C>{} << false << true << mine << false << false;
     QTest::newRow("only touched") << QStringLiteral("touch -d '+1 hour' \"$1\"") << QList<C>{} << false
-                                  << true << mine << false;
-    QTest::newRow("removed") << QStringLiteral("rm \"$1\"") << QList<C>{} << false << true << mine << false;
-    QTest::newRow("changed, overwrite") << rewrite << QList<C>{C::Overwrite} << true << true << mine << false;
-    QTest::newRow("changed, cancel") << rewrite << QList<C>{C::Cancel} << true << false << theirs << false;
-    QTest::newRow("changed, save as") << rewrite << QList<C>{C::SaveAs} << true << true << theirs << true;
+                                  << true << mine << false << false;
+    QTest::newRow("removed") << QStringLiteral("rm \"$1\"") << QList<C>{} << false << true << mine << false
+                             << false;
+    QTest::newRow("changed, overwrite")
+        << rewrite << QList<C>{C::Overwrite} << true << true << mine << false << false;
+    QTest::newRow("changed, cancel") << rewrite << QList<C>{C::Cancel} << true << false << theirs << false
+                                     << false;
+    QTest::newRow("changed, save as")
+        << rewrite << QList<C>{C::SaveAs} << true << true << theirs << true << false;
     // Same size, same second: only the content hash shows the change.
     QTest::newRow("same size, cancel")
         << QStringLiteral("printf 'TESTDOC\\nTHEIRS' > \"$1\"; touch -r \"$1.ref\" \"$1\"")
-        << QList<C>{C::Cancel} << true << false << kHeader + "THEIRS" << false;
+        << QList<C>{C::Cancel} << true << false << kHeader + "THEIRS" << false << false;
+    // The file's identity taken while the window was built, as the content was decoded.
+    QTest::newRow("untouched, decoded beside the window")
+        << QString() << QList<C>{} << false << true << mine << false << true;
+    QTest::newRow("same size, cancel, decoded beside the window")
+        << QStringLiteral("printf 'TESTDOC\\nTHEIRS' > \"$1\"; touch -r \"$1.ref\" \"$1\"")
+        << QList<C>{C::Cancel} << true << false << kHeader + "THEIRS" << false << true;
 }
 
 void TestDocumentDiskChanges::saveChecksTheFileOnDisk()
@@ -110,7 +122,9 @@ void TestDocumentDiskChanges::saveChecksTheFileOnDisk()
     QFETCH(bool, saved);
     QFETCH(QByteArray, fileAfter);
     QFETCH(bool, savedElsewhere);
+    QFETCH(bool, decodedBeside);
 
+    TextDocument::decodeBesideWindow = decodedBeside;
     TextDocument* document = openFile(QStringLiteral("patient.tdoc"), kHeader + "theirs");
     QVERIFY(document);
     const QString path = document->fileName();
