@@ -296,8 +296,8 @@ bool LoomworkExport::detail::writeRendered(const RenderedExport& rendered, const
                                            const QString& pngPath, QString* error, Naming naming,
                                            QStringList* written, PageTurn* turn)
 {
-    // Both files are complete on disk before either is put in place. The PDF is there before the PNG is
-    // encoded, and is flushed to the disk while the encoding goes on.
+    // Both files are complete on disk before either is put in place. The PDF is written before the PNG is
+    // encoded, and goes to the disk while the encoding goes on; the two are flushed together.
     const auto mode =
         naming == Naming::Replace ? SafeFileWriter::Mode::Replace : SafeFileWriter::Mode::ClaimName;
     SafeFileWriter pdfFile(pdfPath, mode);
@@ -312,8 +312,7 @@ bool LoomworkExport::detail::writeRendered(const RenderedExport& rendered, const
         turn->waitToWrite();
     if (!writeFile(pdfFile, rendered.pdf))
         return false;
-    // A refusal is told below, where the PNG's own is (commitAll fails with it).
-    pdfFile.syncToDisk();
+    pdfFile.startWriteback();
     const EncodedPng encoded = rendered.png.result();
     if (!encoded.error.isEmpty()) {
         *error = encoded.error;
@@ -321,9 +320,13 @@ bool LoomworkExport::detail::writeRendered(const RenderedExport& rendered, const
     }
     if (!writeFile(pngFile, encoded.bytes))
         return false;
+    pngFile.startWriteback();
     if (turn) {
         turn->wrote();
-        pngFile.syncToDisk();
+        // Flushed before waiting for the page before: the waits overlap. A refusal is told below, where
+        // commitAll fails with it.
+        if (pdfFile.syncToDisk())
+            pngFile.syncToDisk();
         turn->waitToFinish();
     }
     if (!SafeFileWriter::commitAll({&pdfFile, &pngFile})) {

@@ -252,6 +252,12 @@ bool SafeFileWriter::sync()
     return true;
 }
 
+void SafeFileWriter::startWriteback()
+{
+    if (m_fd >= 0 && !m_writeFailed)
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool SafeFileWriter::syncToDisk()
 {
     if (sync())

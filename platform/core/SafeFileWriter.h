@@ -55,6 +55,11 @@ public:
     bool open(OpenMode mode = QIODevice::WriteOnly) override;
     bool isSequential() const override { return true; }
 
+    // Starts writing what was written so far to the disk (sync_file_range) without waiting for it, so that
+    // the flush later (syncToDisk, commit) waits less, and the flushes of several files share the disk's
+    // work. Changes nothing else; a failure here is met again by the flush.
+    void startWriteback();
+
     // Flushes what was written to the disk now (fdatasync) instead of at commit, so that the wait for the
     // disk can overlap other work; write nothing more afterwards. False, with errorString(), when the disk
     // refused: the writer has then failed, and commit() fails with that error without flushing again.

@@ -202,8 +202,10 @@ void tst_SafeFileWriter::syncedBeforeTheCommit()
     SafeFileWriter pdf(disk.filePath(QStringLiteral("AB.pdf")), SafeFileWriter::Mode::ClaimName);
     SafeFileWriter png(disk.filePath(QStringLiteral("AB.png")), SafeFileWriter::Mode::ClaimName);
     QVERIFY(pdf.open() && pdf.write(QByteArray(1000, 'p')) == 1000);
-    QVERIFY2(pdf.syncToDisk(), qPrintable(pdf.errorString()));
+    pdf.startWriteback();
     QVERIFY(png.open() && png.write(QByteArray(2000, 'q')) == 2000);
+    png.startWriteback();
+    QVERIFY2(pdf.syncToDisk(), qPrintable(pdf.errorString()));
     QVERIFY(png.syncToDisk());
     QVERIFY(SafeFileWriter::commitAll({&pdf, &png}));
     QCOMPARE(readAll(pdf.committedPath()), QByteArray(1000, 'p'));
@@ -213,6 +215,7 @@ void tst_SafeFileWriter::syncedBeforeTheCommit()
     QVERIFY(refused.open());
     QVERIFY(disk.fill());
     QCOMPARE(refused.write(QByteArray(1000, 'r')), -1);
+    refused.startWriteback();
     QVERIFY(!refused.syncToDisk());
     QVERIFY(!refused.commit());
     QCOMPARE(refused.errorNumber(), ENOSPC);
