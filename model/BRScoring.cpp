@@ -21,15 +21,9 @@ std::int64_t truncateToInteger(double value)
     return static_cast<std::int64_t>(std::trunc(std::clamp(value, -bound, bound)));
 }
 
-// The local calendar day of a moment.
-QDate localDay(const Date& date)
-{
-    return date.toQDateTime().toLocalTime().date();
-}
-
-// The local calendar day a moment is the first moment of, or an invalid day. A stored date is seconds in
-// a double: within a millisecond of the day's start counts.
-QDate dayStartedBy(const Date& date)
+// The local calendar day of a moment, and the day it is the first moment of (invalid when it is not).
+// A stored date is seconds in a double: within a millisecond of the day's start counts.
+BRScoring::AgeCounter::LocalDay localDayOf(const Date& date)
 {
     if (!date.isFinite())
         return {};
@@ -38,7 +32,7 @@ QDate dayStartedBy(const Date& date)
     if (!day.isValid())
         return {};
     const qint64 start = day.startOfDay().toMSecsSinceEpoch();
-    return std::llabs(start - local.toMSecsSinceEpoch()) <= 1 ? day : QDate();
+    return {day, std::llabs(start - local.toMSecsSinceEpoch()) <= 1 ? day : QDate()};
 }
 
 // Whole months from one calendar day to another, the Gregorian way: the most months that, added to the
@@ -66,11 +60,10 @@ std::int64_t BRScoring::ageInMonths(const std::optional<Date>& birthDate, const 
     return AgeCounter(birthDate).months(examDate);
 }
 
-BRScoring::AgeCounter::AgeCounter(const std::optional<Date>& birthDate)
-    : m_birthDate(birthDate), m_zone(qgetenv("TZ"))
+BRScoring::AgeCounter::AgeCounter(const std::optional<Date>& birthDate) : m_birthDate(birthDate)
 {
     if (m_birthDate)
-        m_birthDay = dayStartedBy(*m_birthDate);
+        m_birth = localDayOf(*m_birthDate);
 }
 
 BRScoring::AgeCounter::~AgeCounter() = default;
@@ -78,28 +71,39 @@ BRScoring::AgeCounter::~AgeCounter() = default;
 // While TZ names the zone, the C library reads the zone once and keeps it until TZ changes, so a
 // moment's local day stays the same for as long as TZ does: each thread keeps the days it found, for
 // that TZ, instead of converting the same moment again under the process-wide local-time lock (a
-// clinic's examinations share their days). Without TZ the C library follows /etc/localtime, and every
-// conversion is made afresh.
+// clinic's examinations share their days). The table is labelled with TZ as it is at the lookup, and a
+// day is kept only when TZ was the same before and after its conversion, so a change of zone (even
+// during a count) never gives a day of the old zone. Without TZ the C library follows /etc/localtime,
+// and every conversion is made afresh.
 QDate BRScoring::AgeCounter::dayStartedBy(const Date& date) const
 {
-    if (m_zone.isNull() || !date.isFinite())
-        return ::dayStartedBy(date);
+    return localDayOf(date).dayStart;
+}
+
+BRScoring::AgeCounter::LocalDay BRScoring::AgeCounter::localDayOf(const Date& date) const
+{
+    if (!date.isFinite())
+        return {};
+    const QByteArray zone = qgetenv("TZ");
+    if (zone.isNull())
+        return ::localDayOf(date);
     struct Days
     {
         QByteArray zone;
-        QHash<quint64, QDate> byMoment;
+        QHash<quint64, LocalDay> byMoment;
     };
     thread_local Days days;
-    if (days.zone != m_zone || days.byMoment.size() > 100000) {
-        days.zone = m_zone;
+    if (days.zone != zone || days.byMoment.size() > 100000) {
+        days.zone = zone;
         days.byMoment.clear();
     }
     const quint64 key = std::bit_cast<quint64>(date.timeIntervalSinceReferenceDate());
     const auto found = days.byMoment.constFind(key);
     if (found != days.byMoment.cend())
         return *found;
-    const QDate day = ::dayStartedBy(date);
-    days.byMoment.insert(key, day);
+    const LocalDay day = ::localDayOf(date);
+    if (qgetenv("TZ") == zone)
+        days.byMoment.insert(key, day);
     return day;
 }
 
@@ -110,8 +114,8 @@ std::int64_t BRScoring::AgeCounter::months(const std::optional<Date>& examDate) 
     // A day typed where daylight saving starts at midnight begins at 01:00; against another day's
     // midnight the moment rule would count the last month short.
     const QDate examDay = dayStartedBy(*examDate);
-    if (m_birthDay.isValid() && examDay.isValid())
-        return monthsBetweenDays(m_birthDay, examDay);
+    if (m_birth.dayStart.isValid() && examDay.isValid())
+        return monthsBetweenDays(m_birth.dayStart, examDay);
     if (!m_icuZone)
         m_icuZone.reset(icu::TimeZone::createDefault());
     if (!m_icuZone)
@@ -119,11 +123,16 @@ std::int64_t BRScoring::AgeCounter::months(const std::optional<Date>& examDate) 
     return GregorianCalendar::wholeMonthsBetween(*m_birthDate, *examDate, *m_icuZone);
 }
 
+bool BRScoring::AgeCounter::hasAge(const std::optional<Date>& examDate) const
+{
+    if (!examDate || !m_birthDate || !m_birthDate->isFinite() || !examDate->isFinite())
+        return false;
+    return localDayOf(*examDate).day >= m_birth.day;
+}
+
 bool BRScoring::hasAge(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
 {
-    if (!birthDate || !examDate || !birthDate->isFinite() || !examDate->isFinite())
-        return false;
-    return localDay(*examDate) >= localDay(*birthDate);
+    return AgeCounter(birthDate).hasAge(examDate);
 }
 
 double BRScoring::ageInYears(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)

@@ -40,13 +40,22 @@ public:
     AgeCounter& operator=(const AgeCounter&) = delete;
     // The same count as ageInMonths(birthDate, examDate).
     std::int64_t months(const std::optional<Date>& examDate) const;
+    // The same as hasAge(birthDate, examDate).
+    bool hasAge(const std::optional<Date>& examDate) const;
+
+    // A moment's local calendar day, and the day it is the first moment of (invalid when it is not).
+    struct LocalDay
+    {
+        QDate day;
+        QDate dayStart;
+    };
 
 private:
+    LocalDay localDayOf(const Date& date) const;
     QDate dayStartedBy(const Date& date) const;
 
     std::optional<Date> m_birthDate;
-    QDate m_birthDay;  // invalid unless the birth date stands at the first moment of its local day
-    QByteArray m_zone; // TZ as it was when the counter was made; null when unset
+    LocalDay m_birth; // of the birth date, in the zone of the counter's making
     // The default ICU zone, copied at the first count of moments that are not day starts; so one
     // counter is for one thread at a time.
     mutable std::unique_ptr<icu::TimeZone> m_icuZone;

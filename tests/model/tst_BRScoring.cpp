@@ -3,7 +3,9 @@
 #include "model/BRScoring.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimeZone>
 #include <limits>
 
 class tst_BRScoring : public QObject
@@ -15,6 +17,7 @@ private slots:
     void ageInMonths();
     void hasAge_data();
     void hasAge();
+    void zoneChangeLeavesNoStaleDay();
     void lowerBound_data();
     void lowerBound();
     void upperBound_data();
@@ -113,6 +116,38 @@ void tst_BRScoring::hasAge()
         withBirth ? std::optional(localDay(QDate(2000, 1, 15))) : std::nullopt;
     const std::optional<Date> examDate = withExam ? std::optional(localDay(exam)) : std::nullopt;
     QCOMPARE(BRScoring::hasAge(birthDate, examDate), plotted);
+}
+
+void tst_BRScoring::zoneChangeLeavesNoStaleDay()
+{
+    const QByteArray before = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (before.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
+    });
+    // Midnight of 1 January 2020 twelve hours west of UTC, and midnight of 29 February there, which is
+    // midnight of 1 March twelve hours east: one month in either zone, two if the zones' days were mixed.
+    const QByteArray west = "WWW12";
+    const QByteArray east = "EEE-12";
+    const Date birth = Date::fromQDateTime(QDateTime(QDate(2020, 1, 1), QTime(12, 0), QTimeZone::utc()));
+    const Date exam = Date::fromQDateTime(QDateTime(QDate(2020, 2, 29), QTime(12, 0), QTimeZone::utc()));
+    qputenv("TZ", west);
+    {
+        // A count begun in one zone and asked after the zone changed.
+        const BRScoring::AgeCounter counter(birth);
+        qputenv("TZ", east);
+        counter.months(exam);
+    }
+    for (const QByteArray& zone : {west, east, west}) {
+        qputenv("TZ", zone);
+        // Both moments are midnights in both zones, so the days count as days.
+        QCOMPARE(exam.toQDateTime().toLocalTime().time(), QTime(0, 0));
+        QCOMPARE(BRScoring::AgeCounter(birth).months(exam), 1);
+        QCOMPARE(BRScoring::ageInMonths(birth, exam), 1);
+        QVERIFY(BRScoring::hasAge(birth, exam));
+    }
 }
 
 void tst_BRScoring::lowerBound_data()
