@@ -29,11 +29,10 @@ PatientSummary summarizePatient(const PatientRecord& patient)
                 lastMonths = months;
             }
         }
-        // As BRScoring::ageInYears.
-        const double age = static_cast<double>(months) / 12.0;
-        // The document's score graph leaves out what has no age (a missing date gives 0).
-        if (age > 0.0)
-            summary.series.append({age, totalScore(*record)});
+        // Plotted as the document's score graph plots it: an exam on the birth day is a point at age 0;
+        // one without a date, or dated before the birth, has no age.
+        if (ages.hasAge(record->examDate()))
+            summary.series.append({static_cast<double>(months) / 12.0, totalScore(*record)});
     }
     if (!last && !records.isEmpty())
         last = records.last().get();

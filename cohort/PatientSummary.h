@@ -40,7 +40,8 @@ struct PatientSummary
     // Least-squares slope of the total score over age, in points per year; absent with fewer than two
     // examinations that have an age, or when all of them have the same age.
     std::optional<double> changePerYear;
-    // The examinations the document's score graph plots (an age above zero), ordered by age.
+    // The examinations the document's score graph plots (those with an age, BRScoring::hasAge, the
+    // birth day's included), ordered by age.
     QList<ScorePoint> series;
 
     bool isReadable() const { return problem.isEmpty(); }

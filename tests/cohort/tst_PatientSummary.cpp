@@ -42,50 +42,66 @@ void TestPatientSummary::summary_data()
     QTest::addColumn<QVariant>("lastScore");
     QTest::addColumn<QVariant>("slope");
     QTest::addColumn<QString>("band");
+    QTest::addColumn<int>("plotted"); // points on the cohort graph
 
     const std::optional<Date> birth = day(2000, 1, 10);
     const std::optional<Date> none;
     // Two years apart, 20 then 16: four points lost in two years.
     QTest::newRow("two exams") << birth << QList<Exam>{{day(2004, 1, 10), 20}, {day(2006, 1, 10), 16}} << 2
                                << std::optional(day(2004, 1, 10)) << std::optional(day(2006, 1, 10))
-                               << QVariant(72) << QVariant(16) << QVariant(-2.0)
-                               << QStringLiteral("moderate");
+                               << QVariant(72) << QVariant(16) << QVariant(-2.0) << QStringLiteral("moderate")
+                               << 2;
     QTest::newRow("single exam") << birth << QList<Exam>{{day(2003, 7, 10), 24}} << 1
                                  << std::optional(day(2003, 7, 10)) << std::optional(day(2003, 7, 10))
-                                 << QVariant(42) << QVariant(24) << QVariant() << QStringLiteral("normal");
+                                 << QVariant(42) << QVariant(24) << QVariant() << QStringLiteral("normal")
+                                 << 1;
     // The list is not in date order: the last exam is the latest, not the last in the list.
     QTest::newRow("unordered") << birth
                                << QList<Exam>{{day(2006, 1, 10), 12},
                                               {day(2002, 1, 10), 22},
                                               {day(2004, 1, 10), 18}}
                                << 3 << std::optional(day(2002, 1, 10)) << std::optional(day(2006, 1, 10))
-                               << QVariant(72) << QVariant(12) << QVariant(-2.5) << QStringLiteral("severe");
+                               << QVariant(72) << QVariant(12) << QVariant(-2.5) << QStringLiteral("severe")
+                               << 3;
     // An undated examination counts but has no age: one dated exam is too few for a change per year.
     QTest::newRow("one dated, one undated")
         << birth << QList<Exam>{{day(2004, 1, 10), 19}, {none, 10}} << 2 << std::optional(day(2004, 1, 10))
         << std::optional(day(2004, 1, 10)) << QVariant(48) << QVariant(19) << QVariant()
-        << QStringLiteral("mild");
+        << QStringLiteral("mild") << 1;
     // Nothing dated: the last in the list gives the score, there is no age.
     QTest::newRow("all undated") << birth << QList<Exam>{{none, 23}, {none, 17}} << 2 << none << none
-                                 << QVariant() << QVariant(17) << QVariant() << QStringLiteral("moderate");
+                                 << QVariant() << QVariant(17) << QVariant() << QStringLiteral("moderate")
+                                 << 0;
     // Without a birth date the exams have dates but no ages.
     QTest::newRow("no birth date") << none << QList<Exam>{{day(2004, 1, 10), 20}, {day(2006, 1, 10), 16}} << 2
                                    << std::optional(day(2004, 1, 10)) << std::optional(day(2006, 1, 10))
-                                   << QVariant() << QVariant(16) << QVariant() << QStringLiteral("moderate");
+                                   << QVariant() << QVariant(16) << QVariant() << QStringLiteral("moderate")
+                                   << 0;
     // Two exams in the same month have one age: no slope can be fitted.
     QTest::newRow("same age") << birth << QList<Exam>{{day(2004, 1, 12), 20}, {day(2004, 1, 20), 21}} << 2
                               << std::optional(day(2004, 1, 12)) << std::optional(day(2004, 1, 20))
-                              << QVariant(48) << QVariant(21) << QVariant() << QStringLiteral("mild");
+                              << QVariant(48) << QVariant(21) << QVariant() << QStringLiteral("mild") << 2;
     // Equal dates: the later in the list is the last.
     QTest::newRow("equal dates") << birth << QList<Exam>{{day(2004, 1, 10), 25}, {day(2004, 1, 10), 13}} << 2
                                  << std::optional(day(2004, 1, 10)) << std::optional(day(2004, 1, 10))
-                                 << QVariant(48) << QVariant(13) << QVariant() << QStringLiteral("moderate");
+                                 << QVariant(48) << QVariant(13) << QVariant() << QStringLiteral("moderate")
+                                 << 2;
     QTest::newRow("no exams") << birth << QList<Exam>{} << 0 << none << none << QVariant() << QVariant()
-                              << QVariant() << QString();
+                              << QVariant() << QString() << 0;
     // A score above the table (negative points typed in) is in no band.
     QTest::newRow("beyond the bands")
         << birth << QList<Exam>{{day(2004, 1, 10), 27}} << 1 << std::optional(day(2004, 1, 10))
-        << std::optional(day(2004, 1, 10)) << QVariant(48) << QVariant(27) << QVariant() << QString();
+        << std::optional(day(2004, 1, 10)) << QVariant(48) << QVariant(27) << QVariant() << QString() << 1;
+    // An exam on the birth day is plotted at age 0 and counts for the change per year; one dated before
+    // the birth is not plotted, as on the document's graph.
+    QTest::newRow("exam on the birth day")
+        << birth << QList<Exam>{{day(2000, 1, 10), 24}, {day(2002, 1, 10), 20}} << 2
+        << std::optional(day(2000, 1, 10)) << std::optional(day(2002, 1, 10)) << QVariant(24) << QVariant(20)
+        << QVariant(-2.0) << QStringLiteral("mild") << 2;
+    QTest::newRow("exam before birth")
+        << birth << QList<Exam>{{day(1999, 12, 1), 25}, {day(2001, 1, 10), 23}, {day(2003, 1, 10), 21}} << 3
+        << std::optional(day(1999, 12, 1)) << std::optional(day(2003, 1, 10)) << QVariant(36) << QVariant(21)
+        << QVariant(-1.0) << QStringLiteral("mild") << 2;
 }
 
 void TestPatientSummary::summary()
@@ -109,6 +125,11 @@ void TestPatientSummary::summary()
     if (slope.isValid())
         QVERIFY(qAbs(*s.changePerYear - slope.toDouble()) < 1e-9);
     QTEST(ClinicModel::bandLabel(SeverityBands::defaultBands(), s.lastTotalScore), "band");
+    QTEST(static_cast<int>(s.series.size()), "plotted");
+    QVERIFY(std::is_sorted(s.series.cbegin(), s.series.cend(),
+                           [](const ScorePoint& a, const ScorePoint& b) { return a.age < b.age; }));
+    if (!s.series.isEmpty())
+        QVERIFY(s.series.constFirst().age >= 0.0);
 }
 
 void TestPatientSummary::slopeIsTheLeastSquaresFit()
