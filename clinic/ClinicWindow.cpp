@@ -3,10 +3,9 @@
 #include "clinic/ClinicTableDelegate.h"
 #include "clinic/CohortGraphView.h"
 #include "clinic/SeverityBandsDialog.h"
-#include "cohort/ExaminationTable.h"
 #include "cohort/ResearchKey.h"
+#include "cohort/ResearchTable.h"
 #include "frameworks/loomwork/LoomworkExport.h"
-#include "model/PatientRecordArchive.h"
 #include "platform/core/SafeFileWriter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/widgets/DocumentController.h"
@@ -36,45 +35,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent>
-
-namespace {
-
-struct ResearchTable
-{
-    QByteArray csv;
-    int patients = 0;
-    int examinations = 0;
-    QStringList problems;
-};
-
-ResearchTable researchTable(const QStringList& files, const ResearchKey& key, bool keepNotes)
-{
-    ResearchTable result;
-    const ExaminationTable table({&key, keepNotes});
-    QString text = table.header();
-    for (const QString& file : files) {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly)) {
-            result.problems << QStringLiteral("%1: %2").arg(file, in.errorString());
-            continue;
-        }
-        try {
-            const std::shared_ptr<PatientRecord> patient =
-                PatientRecordArchive::unarchiveObjectWithData(in.readAll());
-            if (!patient)
-                continue;
-            text += table.rows(*patient);
-            ++result.patients;
-            result.examinations += static_cast<int>(patient->brRecordsArray().size());
-        } catch (const std::exception& e) {
-            result.problems << QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(e.what()));
-        }
-    }
-    result.csv = text.toUtf8();
-    return result;
-}
-
-} // namespace
 
 ClinicWindow::ClinicWindow(const QString& folder, const QString& extension, QWidget* parent)
     : QMainWindow(parent)
@@ -366,8 +326,8 @@ void ClinicWindow::exportForResearch(const QString& keyFile, const QString& csvP
         box->open();
     });
     const ResearchKey keyCopy = *key;
-    watcher->setFuture(
-        QtConcurrent::run([files, keyCopy, keepNotes] { return researchTable(files, keyCopy, keepNotes); }));
+    watcher->setFuture(QtConcurrent::run(
+        [files, keyCopy, keepNotes] { return ResearchTable::make(files, keyCopy, keepNotes); }));
 }
 
 void ClinicWindow::chooseResearchExport()

@@ -69,22 +69,13 @@ Listing listDocuments(const QString& folder, const QString& extension, bool recu
     return listing;
 }
 
-PatientSummary readPatientSummary(const QString& path)
+std::shared_ptr<PatientRecord> readPatient(const QString& path, QString* problem)
 {
-    PatientSummary summary;
-    // The file's state before its content is read: a write during the read then shows as a later change.
-    const QFileInfo info(path);
-    const QDateTime modified = info.lastModified();
-    const qint64 size = info.size();
-    auto failed = [&](const QString& problem) {
-        PatientSummary failure;
-        failure.filePath = path;
-        failure.problem = problem;
-        failure.lastModified = modified;
-        failure.fileSize = size;
-        return failure;
+    auto failed = [&](const QString& why) {
+        if (problem)
+            *problem = why;
+        return std::shared_ptr<PatientRecord>();
     };
-
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(tr("cannot be opened: %1").arg(file.errorString()));
@@ -94,14 +85,35 @@ PatientSummary readPatientSummary(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return failed(tr("cannot be read: %1").arg(file.errorString()));
     try {
-        const std::shared_ptr<PatientRecord> patient = PatientRecordArchive::unarchiveObjectWithData(data);
+        std::shared_ptr<PatientRecord> patient = PatientRecordArchive::unarchiveObjectWithData(data);
         if (!patient)
             return failed(tr("holds no patient"));
-        summary = summarizePatient(*patient);
+        return patient;
     } catch (const ArchiveError& e) {
         return failed(tr("not a readable document: %1").arg(QString::fromStdString(e.what())));
     } catch (const std::exception& e) {
         return failed(tr("cannot be read: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+PatientSummary readPatientSummary(const QString& path)
+{
+    // The file's state before its content is read: a write during the read then shows as a later change.
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    QString problem;
+    const std::shared_ptr<PatientRecord> patient = readPatient(path, &problem);
+    PatientSummary summary;
+    if (patient) {
+        try {
+            summary = summarizePatient(*patient);
+        } catch (const std::exception& e) {
+            summary = PatientSummary();
+            summary.problem = tr("cannot be read: %1").arg(QString::fromLocal8Bit(e.what()));
+        }
+    } else {
+        summary.problem = problem;
     }
     summary.filePath = path;
     summary.lastModified = modified;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 
 // Finding and reading the document files of a clinic folder. Every function here may run on any thread
 // and shares nothing between calls.
@@ -29,6 +30,11 @@ Listing listDocuments(const QString& folder, const QString& extension, bool recu
 
 // Whether a file name is that of a document file with this extension.
 bool isDocumentFileName(const QString& fileName, const QString& extension);
+
+// Reads one document file whole and decodes its patient; null, with *problem saying why, for a file that
+// cannot be read (missing, unreadable, too large, damaged, not a document, or one that holds no patient).
+// Never throws.
+std::shared_ptr<PatientRecord> readPatient(const QString& path, QString* problem);
 
 // Reads one document file into its summary; a file that cannot be read (missing, unreadable, too large,
 // damaged, not a document) gives a summary whose problem says why. Never throws.
