@@ -6,16 +6,25 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 // Summaries reach the model at most this often while a folder is read, so a thousand files cost the
 // GUI thread a few short updates instead of a thousand.
 constexpr int kFlushIntervalMs = 50;
-// At most this many rows per update, and this many files watched per turn of the event loop: each takes
-// a few milliseconds of the GUI thread, well within a frame.
-constexpr qsizetype kRowsPerUpdate = 150;
-constexpr qsizetype kWatchesPerTurn = 100;
+// Rows go into the table in batches that take about this long on the GUI thread (a sorted table's
+// insertions cost more as it grows), so that a batch and the repaint after it stay well within a frame;
+// the next batch follows this much later, after the event loop has had its turn.
+constexpr qint64 kBatchBudgetNs = 2000000;
+constexpr qsizetype kFirstBatchRows = 150;
+constexpr qsizetype kFewestBatchRows = 20;
+constexpr qsizetype kMostBatchRows = 1000;
+constexpr int kBatchIntervalMs = 4;
+// At most this many files watched per turn of the event loop: adding a watch can wait in the kernel, and
+// a hundred at a time took tens of milliseconds of the GUI thread.
+constexpr qsizetype kWatchesPerTurn = 25;
 // Changes on disk come in bursts (a save writes, renames and touches the folder): they are taken
 // together once the burst has had this long to settle.
 constexpr int kChangeSettleMs = 200;
@@ -31,11 +40,31 @@ QString parentFolder(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
+// The folder's own reading threads yield to the rest of the program: a thread that reads runs at a lower
+// priority (a higher nice value) than the GUI thread and than Qt's global pool, whose threads the raster
+// painter waits for during large fills, so a reading that keeps every core busy delays neither. Once per
+// thread: the pool's threads only ever read.
+void lowerThisThreadsPriority()
+{
+    constexpr int kBackgroundNice = 10;
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const id_t thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && nice < kBackgroundNice)
+        setpriority(PRIO_PROCESS, thread, kBackgroundNice);
+}
+
 // A file read into its table row, texts and all: done on the reading thread, so that the GUI thread only
 // stores the row. Formatting dates and ages takes the process's time zone lock, which busy readers would
 // otherwise keep from the GUI thread at every repaint.
-ClinicModel::Row readRow(const QString& path, const QString& rootFolder)
+ClinicModel::Row readRow(const QString& path, const QString& rootFolder, bool background)
 {
+    if (background)
+        lowerThisThreadsPriority();
     ClinicModel::Row row;
     row.summary = ClinicReading::readPatientSummary(path);
     row.texts = ClinicModel::rowTexts(row.summary, rootFolder);
@@ -50,8 +79,11 @@ ClinicFolder::ClinicFolder(QObject* parent)
 {
     // A core is left to the GUI thread, which paints the rows as they come.
     m_ownPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    // Named for the benchmark's account of the GUI thread's time.
+    m_flushTimer.setObjectName(QStringLiteral("clinicFlushTimer"));
+    m_watchTimer.setObjectName(QStringLiteral("clinicWatchTimer"));
+    m_changeTimer.setObjectName(QStringLiteral("clinicChangeTimer"));
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(kFlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &ClinicFolder::flushPending);
     m_watchTimer.setSingleShot(true);
     m_watchTimer.setInterval(0);
@@ -65,8 +97,6 @@ ClinicFolder::~ClinicFolder()
 {
     if (m_cancelFlag)
         m_cancelFlag->store(true);
-    if (m_reading)
-        m_reading->cancel();
     // The pool's end waits for the files being read now; cancelled, the reading starts no others.
 }
 
@@ -79,24 +109,39 @@ void ClinicFolder::setWatching(bool watching)
 {
     m_watchingEnabled = watching;
     if (!watching)
-        m_watcher.reset();
+        stopWatching();
+}
+
+void ClinicFolder::stopWatching()
+{
+    // The watcher itself is kept for the next folder: closing it waits for the kernel to let go of
+    // every watch, tens of milliseconds of the GUI thread, where removing its paths does not.
+    if (m_watcher) {
+        const QStringList paths = m_watcher->files() + m_watcher->directories();
+        if (!paths.isEmpty())
+            m_watcher->removePaths(paths);
+    }
+    m_watching = false;
+    m_watchedFolders.clear();
+}
+
+bool ClinicFolder::readsInBackground() const
+{
+    return m_pool == m_ownPool.get();
 }
 
 bool ClinicFolder::isWatching() const
 {
-    return m_watcher != nullptr;
+    return m_watching;
 }
 
 void ClinicFolder::open(const QString& folder, const QString& extension)
 {
     if (m_cancelFlag)
         m_cancelFlag->store(true);
-    if (m_reading)
-        m_reading->cancel();
     m_listing.reset();
     m_reading.reset();
-    m_watcher.reset();
-    m_watchedFolders.clear();
+    stopWatching();
     m_changedFolders.clear();
     m_changedFiles.clear();
     m_generation.clear();
@@ -114,6 +159,7 @@ void ClinicFolder::open(const QString& folder, const QString& extension)
     m_listingProblems.clear();
     m_files.clear();
     m_done = 0;
+    m_batchRows = kFirstBatchRows;
     m_model->clear();
     m_model->setRootFolder(m_folder);
 
@@ -122,7 +168,10 @@ void ClinicFolder::open(const QString& folder, const QString& extension)
     connect(m_listing.get(), &QFutureWatcherBase::finished, this, &ClinicFolder::listingDone);
     const std::shared_ptr<std::atomic<bool>> cancelled = m_cancelFlag;
     const QString root = m_folder;
-    m_listing->setFuture(QtConcurrent::run(m_pool, [root, extension, cancelled] {
+    const bool background = readsInBackground();
+    m_listing->setFuture(QtConcurrent::run(m_pool, [root, extension, cancelled, background] {
+        if (background)
+            lowerThisThreadsPriority();
         return ClinicReading::listDocuments(root, extension, true, cancelled.get());
     }));
     emit progressChanged(0, 0);
@@ -133,8 +182,7 @@ void ClinicFolder::cancel()
     if (!m_loading)
         return;
     m_cancelFlag->store(true);
-    if (m_reading)
-        m_reading->cancel();
+    collectReadRows();
     m_readingComplete = false;
     m_model->setRows(m_pending);
     m_pending.clear();
@@ -142,8 +190,7 @@ void ClinicFolder::cancel()
     m_unwatchedFiles.clear();
     m_listing.reset();
     m_reading.reset();
-    m_watcher.reset();
-    m_watchedFolders.clear();
+    stopWatching();
     m_loading = false;
     m_cancelled = true;
     emit loadingFinished();
@@ -165,71 +212,116 @@ void ClinicFolder::listingDone()
         m_watchTimer.start();
     }
 
-    m_reading = std::make_unique<QFutureWatcher<ClinicModel::Row>>();
-    connect(m_reading.get(), &QFutureWatcherBase::resultsReadyAt, this, &ClinicFolder::readingResultsReady);
-    connect(m_reading.get(), &QFutureWatcherBase::finished, this, &ClinicFolder::readingDone);
     emit progressChanged(0, static_cast<int>(m_files.size()));
-    const QString root = m_folder;
-    m_reading->setFuture(
-        QtConcurrent::mapped(m_pool, m_files, [root](const QString& path) { return readRow(path, root); }));
+    if (m_files.isEmpty()) {
+        finishLoading();
+        return;
+    }
+    auto reading = std::make_shared<Reading>();
+    reading->files = m_files;
+    reading->root = m_folder;
+    reading->cancelled = m_cancelFlag;
+    reading->rows.resize(static_cast<std::size_t>(m_files.size()));
+    reading->ready = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(m_files.size()));
+    m_reading = reading;
+    m_taken.assign(static_cast<std::size_t>(m_files.size()), false);
+    m_firstUntaken = 0;
+    // Each thread takes the next file until none is left. Nothing it does waits for the GUI thread, nor
+    // the GUI thread for it: the rows are picked up by the flush timer, a frame's worth at a time.
+    const bool background = readsInBackground();
+    const int threads =
+        static_cast<int>(std::min<qsizetype>(std::max(1, m_pool->maxThreadCount()), m_files.size()));
+    for (int t = 0; t < threads; ++t) {
+        m_pool->start([reading, background] {
+            if (background)
+                lowerThisThreadsPriority();
+            const int count = static_cast<int>(reading->files.size());
+            while (!reading->cancelled->load(std::memory_order_relaxed)) {
+                const int i = reading->next.fetch_add(1, std::memory_order_relaxed);
+                if (i >= count)
+                    break;
+                reading->rows[static_cast<std::size_t>(i)] =
+                    readRow(reading->files.at(i), reading->root, false);
+                reading->ready[static_cast<std::size_t>(i)].store(true, std::memory_order_release);
+            }
+        });
+    }
+    m_flushTimer.start(kFlushIntervalMs);
 }
 
-void ClinicFolder::readingResultsReady(int begin, int end)
+void ClinicFolder::collectReadRows()
 {
     if (!m_reading)
         return;
-    for (int i = begin; i < end; ++i) {
-        ClinicModel::Row row = m_reading->resultAt(i);
+    const std::size_t count = m_taken.size();
+    for (std::size_t i = m_firstUntaken; i < count; ++i) {
+        if (m_taken[i] || !m_reading->ready[i].load(std::memory_order_acquire))
+            continue;
+        m_taken[i] = true;
+        ++m_done;
+        ClinicModel::Row row = std::move(m_reading->rows[i]);
         // A change seen meanwhile is being read again: that read is newer.
         if (!m_generation.contains(row.summary.filePath))
             m_pending << std::move(row);
     }
-    m_done += end - begin;
-    emit progressChanged(m_done, static_cast<int>(m_files.size()));
-    if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+    while (m_firstUntaken < count && m_taken[m_firstUntaken])
+        ++m_firstUntaken;
 }
 
 void ClinicFolder::flushPending()
 {
     m_flushTimer.stop();
-    if (m_pending.isEmpty())
-        return;
-    const QList<ClinicModel::Row> batch = m_pending.mid(0, kRowsPerUpdate);
-    m_pending.remove(0, batch.size());
-    m_model->setRows(batch);
-    // The rest at the next turn, so that the screen keeps up meanwhile.
+    if (m_reading) {
+        const int before = m_done;
+        collectReadRows();
+        if (m_done != before)
+            emit progressChanged(m_done, static_cast<int>(m_files.size()));
+        if (m_done == m_files.size()) {
+            m_reading.reset();
+            m_readingComplete = true;
+        }
+    }
+    const bool batchFlushed = !m_pending.isEmpty();
+    if (batchFlushed) {
+        const QList<ClinicModel::Row> batch = m_pending.mid(0, m_batchRows);
+        m_pending.remove(0, batch.size());
+        QElapsedTimer took;
+        took.start();
+        m_model->setRows(batch);
+        // The next batch sized by how long this one took.
+        const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
+        const double perRow = static_cast<double>(ns) / static_cast<double>(batch.size());
+        m_batchRows = std::clamp(static_cast<qsizetype>(static_cast<double>(kBatchBudgetNs) / perRow),
+                                 kFewestBatchRows, kMostBatchRows);
+    }
+    // The rest after the event loop's next turn, so that the screen keeps up meanwhile.
     if (!m_pending.isEmpty()) {
-        m_flushTimer.start(0);
+        m_flushTimer.start(kBatchIntervalMs);
         return;
     }
-    m_flushTimer.setInterval(kFlushIntervalMs);
+    if (m_reading) {
+        m_flushTimer.start(kFlushIntervalMs);
+        return;
+    }
+    // The end at the next turn as well: the window then changes its status bar, which is laid out and
+    // painted again, and with the last rows that would take two paints of the whole window in one turn.
+    if (m_readingComplete && batchFlushed) {
+        m_flushTimer.start(kBatchIntervalMs);
+        return;
+    }
     if (m_readingComplete)
         finishLoading();
 }
 
 void ClinicFolder::watchSomeFiles()
 {
-    if (!m_watcher || m_unwatchedFiles.isEmpty())
+    if (!m_watching || m_unwatchedFiles.isEmpty())
         return;
     const QStringList some = m_unwatchedFiles.mid(0, kWatchesPerTurn);
     m_unwatchedFiles.remove(0, some.size());
     m_watcher->addPaths(some);
     if (!m_unwatchedFiles.isEmpty())
         m_watchTimer.start();
-}
-
-void ClinicFolder::readingDone()
-{
-    if (!m_reading || m_reading->isCanceled())
-        return;
-    m_reading.reset();
-    m_readingComplete = true;
-    // Finished once the last rows are in the table.
-    if (m_pending.isEmpty())
-        finishLoading();
-    else
-        m_flushTimer.start(0);
 }
 
 void ClinicFolder::finishLoading()
@@ -247,6 +339,7 @@ void ClinicFolder::startWatching(const QStringList& folders)
                 &ClinicFolder::noteFolderChanged);
         connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &ClinicFolder::noteFileChanged);
     }
+    m_watching = true;
     for (const QString& folder : folders)
         m_watchedFolders.insert(folder);
     m_watcher->addPaths(folders);
@@ -254,6 +347,9 @@ void ClinicFolder::startWatching(const QStringList& folders)
 
 void ClinicFolder::noteFolderChanged(const QString& folder)
 {
+    // A path of an earlier folder, reported before its watch was removed.
+    if (!m_watching || !(folder == m_folder || isInside(folder, m_folder)))
+        return;
     m_changedFolders.insert(folder);
     if (!m_changeTimer.isActive())
         m_changeTimer.start();
@@ -261,6 +357,8 @@ void ClinicFolder::noteFolderChanged(const QString& folder)
 
 void ClinicFolder::noteFileChanged(const QString& file)
 {
+    if (!m_watching || !isInside(file, m_folder))
+        return;
     m_changedFiles.insert(file);
     if (!m_changeTimer.isActive())
         m_changeTimer.start();
@@ -268,7 +366,7 @@ void ClinicFolder::noteFileChanged(const QString& file)
 
 void ClinicFolder::processChanges()
 {
-    if (!m_watcher)
+    if (!m_watching)
         return;
     QStringList files;
     for (const QString& file : std::as_const(m_changedFiles)) {
@@ -288,14 +386,17 @@ void ClinicFolder::processChanges()
             folderScanned(folder, scan->result(), false);
         });
         const QString extension = m_extension;
-        scan->setFuture(QtConcurrent::run(
-            m_pool, [folder, extension] { return ClinicReading::listDocuments(folder, extension, false); }));
+        scan->setFuture(QtConcurrent::run(m_pool, [folder, extension, background = readsInBackground()] {
+            if (background)
+                lowerThisThreadsPriority();
+            return ClinicReading::listDocuments(folder, extension, false);
+        }));
     }
 }
 
 void ClinicFolder::folderScanned(const QString& folder, const ClinicReading::Listing& listing, bool recursive)
 {
-    if (!m_watcher)
+    if (!m_watching)
         return;
     if (!QFileInfo(folder).isDir()) {
         // The folder went: its rows and those of its subfolders go with it.
@@ -357,7 +458,9 @@ void ClinicFolder::folderScanned(const QString& folder, const ClinicReading::Lis
             folderScanned(subfolder, scan->result(), true);
         });
         const QString extension = m_extension;
-        scan->setFuture(QtConcurrent::run(m_pool, [subfolder, extension] {
+        scan->setFuture(QtConcurrent::run(m_pool, [subfolder, extension, background = readsInBackground()] {
+            if (background)
+                lowerThisThreadsPriority();
             return ClinicReading::listDocuments(subfolder, extension, true);
         }));
     }
@@ -379,13 +482,13 @@ void ClinicFolder::reread(const QStringList& files)
             read->deleteLater();
             rereadDone(file, generation, read->result());
         });
-        read->setFuture(QtConcurrent::run(m_pool, &readRow, file, m_folder));
+        read->setFuture(QtConcurrent::run(m_pool, &readRow, file, m_folder, readsInBackground()));
     }
 }
 
 void ClinicFolder::rereadDone(const QString& file, quint64 generation, const ClinicModel::Row& row)
 {
-    if (!m_watcher || m_generation.value(file) != generation)
+    if (!m_watching || m_generation.value(file) != generation)
         return;
     if (!row.summary.isReadable() && !QFileInfo::exists(file)) {
         forget({file});
@@ -407,7 +510,7 @@ void ClinicFolder::forget(const QStringList& files)
     m_model->removeFiles(files);
     for (const QString& file : files)
         m_generation.remove(file);
-    if (m_watcher) {
+    if (m_watching) {
         const QStringList watched = m_watcher->files();
         QStringList remove;
         for (const QString& file : files) {

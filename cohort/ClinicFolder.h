@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class QFileSystemWatcher;
 class QThreadPool;
@@ -32,7 +33,7 @@ public:
     ~ClinicFolder() override;
 
     // The pool that lists and reads; must outlive the reading. Null goes back to the folder's own pool
-    // (a thread for every core but one).
+    // (a thread for every core but one, at a lower priority than the GUI thread).
     void setThreadPool(QThreadPool* pool);
     QThreadPool* threadPool() const { return m_pool; }
     // Watch the folder after reading it (on by default).
@@ -63,13 +64,15 @@ signals:
     void filesUpdated(const QStringList& paths);
 
 private:
+    // Whether the reading threads are the folder's own, and so may run at a lower priority.
+    bool readsInBackground() const;
     void listingDone();
-    void readingResultsReady(int begin, int end);
+    void collectReadRows();
     void flushPending();
-    void readingDone();
     void finishLoading();
     void watchSomeFiles();
     void startWatching(const QStringList& folders);
+    void stopWatching();
     void noteFolderChanged(const QString& folder);
     void noteFileChanged(const QString& file);
     void processChanges();
@@ -91,16 +94,33 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;
 
     std::unique_ptr<QFutureWatcher<ClinicReading::Listing>> m_listing;
-    std::unique_ptr<QFutureWatcher<ClinicModel::Row>> m_reading;
+    // The files being read and the rows read so far, shared with the reading threads.
+    struct Reading
+    {
+        QStringList files;
+        QString root;
+        std::shared_ptr<std::atomic<bool>> cancelled;
+        std::atomic<int> next{0};
+        std::vector<ClinicModel::Row> rows;
+        // Set by the thread that read the row, after the row.
+        std::unique_ptr<std::atomic<bool>[]> ready;
+    };
+    std::shared_ptr<Reading> m_reading;
+    // The rows moved out of m_reading, and the first not yet moved.
+    std::vector<bool> m_taken;
+    std::size_t m_firstUntaken = 0;
     QStringList m_files;
     int m_done = 0;
     QList<ClinicModel::Row> m_pending;
+    qsizetype m_batchRows = 0;
     QTimer m_flushTimer;
     bool m_readingComplete = false;
     QStringList m_unwatchedFiles;
     QTimer m_watchTimer;
 
+    // Made at the first watching and kept: see stopWatching.
     std::unique_ptr<QFileSystemWatcher> m_watcher;
+    bool m_watching = false;
     QSet<QString> m_watchedFolders;
     QSet<QString> m_changedFolders;
     QSet<QString> m_changedFiles;

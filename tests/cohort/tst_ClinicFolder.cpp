@@ -64,6 +64,7 @@ private slots:
     void readsEveryDocumentAndNamesTheDamagedOnes();
     void cancelKeepsWhatWasRead();
     void watcherUpdatesOnlyTheChangedRows();
+    void anotherFolderEndsTheWatchOfTheFirst();
     void rowTextsFollowTheirRows();
 };
 
@@ -233,6 +234,41 @@ void TestClinicFolder::watcherUpdatesOnlyTheChangedRows()
     QTRY_VERIFY_WITH_TIMEOUT(
         model->summaryForFile(deepFile) == nullptr && model->summaryForFile(deepSecond) == nullptr, 10000);
     QCOMPARE(model->rowCount(), 6);
+}
+
+// The watcher is kept from one folder to the next: the first folder's changes must not reach the table
+// of the second, while the second's do.
+void TestClinicFolder::anotherFolderEndsTheWatchOfTheFirst()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QString old = QDir::cleanPath(first.filePath(QStringLiteral("a.pelion")));
+    QVERIFY(saveDocument(old, simplePatient(QStringLiteral("A"), 20)));
+    const QString kept = QDir::cleanPath(second.filePath(QStringLiteral("b.pelion")));
+    QVERIFY(saveDocument(kept, simplePatient(QStringLiteral("B"), 20)));
+    ClinicFolder folder;
+    folder.open(first.path(), kExtension);
+    QVERIFY(waitForLoading(folder));
+    QVERIFY(folder.isWatching());
+    folder.open(second.path(), kExtension);
+    QVERIFY(waitForLoading(folder));
+    QVERIFY(folder.isWatching());
+    ClinicModel* model = folder.model();
+    QCOMPARE(model->rowCount(), 1);
+
+    QSignalSpy updated(&folder, &ClinicFolder::filesUpdated);
+    QVERIFY(saveDocument(old, simplePatient(QStringLiteral("A"), 11)));
+    QVERIFY(
+        saveDocument(first.filePath(QStringLiteral("new.pelion")), simplePatient(QStringLiteral("N"), 25)));
+    // Then a change in the folder shown, which is seen: by then the first folder's would have been too.
+    QVERIFY(saveDocument(kept, simplePatient(QStringLiteral("B"), 12)));
+    QTRY_VERIFY_WITH_TIMEOUT(*model->summaryForFile(kept)->lastTotalScore == 12, 10000);
+    QTest::qWait(400);
+    QCOMPARE(model->rowCount(), 1);
+    for (const QList<QVariant>& signal : std::as_const(updated)) {
+        for (const QString& path : signal.at(0).toStringList())
+            QVERIFY2(path.startsWith(QDir::cleanPath(second.path())), qPrintable(path));
+    }
 }
 
 // The texts are kept beside the rows: rows removed, replaced and added between them must leave every
