@@ -1,5 +1,6 @@
 #include "clinic/ClinicWindow.h"
 
+#include "clinic/BandedPaintStyle.h"
 #include "clinic/ClinicTableDelegate.h"
 #include "clinic/CohortGraphView.h"
 #include "clinic/SeverityBandsDialog.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -54,6 +56,9 @@ ClinicWindow::ClinicWindow(const QString& folder, const QString& extension, QWid
     layout->addWidget(m_search);
 
     m_tabs = new QTabWidget(central);
+    // Without a frame around the pages: the tabs fill the window, and a frame that size is drawn, at every
+    // layout of the window, with fills the raster painter hands to other threads and waits for.
+    m_tabs->setDocumentMode(true);
     m_proxy = new QSortFilterProxyModel(this);
     m_proxy->setSourceModel(model);
     m_proxy->setSortRole(ClinicModel::SortRole);
@@ -69,6 +74,11 @@ ClinicWindow::ClinicWindow(const QString& folder, const QString& extension, QWid
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // The scroll bars are repainted at every step of a reading; see BandedPaintStyle.
+    auto* bandedStyle = new BandedPaintStyle;
+    bandedStyle->setParent(this);
+    m_table->verticalScrollBar()->setStyle(bandedStyle);
+    m_table->horizontalScrollBar()->setStyle(bandedStyle);
     m_tabs->addTab(m_table, tr("Patients"));
 
     m_graph = new CohortGraphView(m_tabs);
@@ -83,6 +93,7 @@ ClinicWindow::ClinicWindow(const QString& folder, const QString& extension, QWid
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("readingProgress"));
     m_progress->setMaximumWidth(240);
+    m_progress->setFormat(tr("%v of %m"));
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     statusBar()->addWidget(m_status, 1);
@@ -95,6 +106,7 @@ ClinicWindow::ClinicWindow(const QString& folder, const QString& extension, QWid
             &ClinicWindow::selectionChanged);
     connect(m_cancel, &QPushButton::clicked, m_folder, &ClinicFolder::cancel);
     connect(m_folder, &ClinicFolder::progressChanged, this, &ClinicWindow::updateProgress);
+    m_progressTimer.setObjectName(QStringLiteral("clinicProgressTimer"));
     m_progressTimer.setSingleShot(true);
     connect(&m_progressTimer, &QTimer::timeout, this, &ClinicWindow::showProgress);
     connect(m_folder, &ClinicFolder::loadingFinished, this, &ClinicWindow::loadingFinished);
@@ -198,8 +210,12 @@ void ClinicWindow::showProgress()
     m_cancel->show();
     m_progress->setRange(0, total); // 0 of 0: busy while the files are being listed
     m_progress->setValue(done);
-    m_status->setText(total == 0 ? tr("Looking for documents\u2026")
-                                 : tr("Reading %1 of %2 documents\u2026").arg(done).arg(total));
+    // The count read so far is in the bar, and the text stays as it is: a label given a new text asks
+    // the window for a new layout, and the window is then painted twice, at every step.
+    const QString text =
+        total == 0 ? tr("Looking for documents\u2026") : tr("Reading %1 documents\u2026").arg(total);
+    if (m_status->text() != text)
+        m_status->setText(text);
 }
 
 void ClinicWindow::loadingFinished()

@@ -230,8 +230,12 @@
         <translation>Dokumente werden gesucht…</translation>
     </message>
     <message>
-        <source>Reading %1 of %2 documents…</source>
-        <translation>%1 von %2 Dokumenten gelesen…</translation>
+        <source>Reading %1 documents…</source>
+        <translation>%1 Dokumente werden gelesen…</translation>
+    </message>
+    <message>
+        <source>%v of %m</source>
+        <translation>%v von %m</translation>
     </message>
     <message>
         <source>Some folders could not be read</source>

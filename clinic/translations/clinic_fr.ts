@@ -230,8 +230,12 @@
         <translation>Recherche des documents…</translation>
     </message>
     <message>
-        <source>Reading %1 of %2 documents…</source>
-        <translation>Lecture de %1 documents sur %2…</translation>
+        <source>Reading %1 documents…</source>
+        <translation>Lecture de %1 documents…</translation>
+    </message>
+    <message>
+        <source>%v of %m</source>
+        <translation>%v sur %m</translation>
     </message>
     <message>
         <source>Some folders could not be read</source>
