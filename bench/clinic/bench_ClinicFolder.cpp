@@ -23,7 +23,11 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
+#include <deque>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -32,27 +36,97 @@ constexpr int kExaminations = 20;
 
 QString g_folder;
 
-// The application object that times every event it delivers, to name what kept the loop longest.
+// The application object that times every event it delivers, to name what kept the loop longest, and
+// keeps the latest outermost events, to tell what filled the longest gap between two ticks.
 class TimingApplication : public QApplication
 {
 public:
-    using QApplication::QApplication;
+    struct Span
+    {
+        qint64 start = 0; // ns on clock
+        qint64 end = 0;
+        QByteArray what;
+    };
+
+    TimingApplication(int& argc, char** argv) : QApplication(argc, argv) { clock.start(); }
     bool notify(QObject* receiver, QEvent* event) override
     {
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = clock.nsecsElapsed();
+        const qint64 cpuStart = depth == 0 ? threadCpuNs() : 0;
+        const qint64 waitStart = depth == 0 ? runQueueNs() : 0;
         const int type = event->type();
-        const QByteArray name = receiver->metaObject()->className();
+        // Named objects (the clinic's timers) by name as well.
+        QByteArray name = receiver->metaObject()->className();
+        if (!receiver->objectName().isEmpty())
+            name += " " + receiver->objectName().toUtf8();
+        ++depth;
         const bool result = QApplication::notify(receiver, event);
-        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        --depth;
+        const qint64 end = clock.nsecsElapsed();
+        const double ms = static_cast<double>(end - start) / 1e6;
         if (ms > slowest) {
             slowest = ms;
-            slowestWhat = name + " event " + QByteArray::number(type);
+            // The thread's own processor time in it: the rest it spent waiting (for a core, a lock, or
+            // the raster painter's helper threads).
+            QByteArray where;
+            if (depth == 0) {
+                const double onCore = static_cast<double>(threadCpuNs() - cpuStart) / 1e6;
+                const double waiting = static_cast<double>(runQueueNs() - waitStart) / 1e6;
+                where = ", on a core " + QByteArray::number(onCore, 'f', 1) + " ms, waiting for one " +
+                        QByteArray::number(waiting, 'f', 1) + " ms";
+            }
+            slowestWhat = name + " event " + QByteArray::number(type) + where;
+        }
+        // Events over 0.1 ms only: the ticks themselves and other trifles would crowd them out.
+        if (depth == 0 && end - start > 100000) {
+            recent.push_back({start, end, name + " event " + QByteArray::number(type)});
+            if (recent.size() > 256)
+                recent.pop_front();
         }
         return result;
     }
+    // The events that ran in [from, to], with their times, and how much of it none of them took.
+    QByteArray describe(qint64 from, qint64 to) const
+    {
+        QByteArray text;
+        qint64 busy = 0;
+        for (const Span& span : recent) {
+            if (span.end < from || span.start > to)
+                continue;
+            busy += std::min(span.end, to) - std::max(span.start, from);
+            text += QByteArray::number(static_cast<double>(span.end - span.start) / 1e6, 'f', 1) + " ms " +
+                    span.what + "; ";
+        }
+        return text + "outside events " +
+               QByteArray::number(static_cast<double>(to - from - busy) / 1e6, 'f', 1) + " ms";
+    }
+    // The GUI thread's time on a core, and its time waiting in the run queue for one (the kernel's
+    // schedstat, counted when the thread gets a core again); the rest of an event's time the thread was
+    // blocked (a lock, or the raster painter's helper threads).
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    qint64 runQueueNs()
+    {
+        if (m_schedStat < 0)
+            m_schedStat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        char text[96] = {};
+        if (m_schedStat < 0 || ::pread(m_schedStat, text, sizeof text - 1, 0) <= 0)
+            return 0;
+        long long running = 0;
+        long long waiting = 0;
+        std::sscanf(text, "%lld %lld", &running, &waiting);
+        return waiting;
+    }
+    int m_schedStat = -1;
     double slowest = 0.0;
     QByteArray slowestWhat;
+    QElapsedTimer clock;
+    int depth = 0;
+    std::deque<Span> recent;
 };
 std::map<int, double> g_seconds; // threads → seconds per read
 
@@ -120,6 +194,7 @@ void BM_ReadClinicFolder(benchmark::State& state)
     double slowestLoad = 0.0;
     double worstEvent = 0.0;
     QByteArray worstWhat;
+    QByteArray worstGapWhat;
     qint64 rows = 0;
     QTemporaryDir empty;
     for (auto _ : state) {
@@ -131,10 +206,16 @@ void BM_ReadClinicFolder(benchmark::State& state)
         // The window's own reading pool, as many threads as asked for.
         window.clinicFolder()->threadPool()->setMaxThreadCount(threads);
         window.show();
+        // The empty folder read to its end, so that its end is not taken for the clinic's.
+        QElapsedTimer waited;
+        waited.start();
+        while (window.clinicFolder()->isLoading() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        if (window.tabView()->currentWidget() != window.tableView() || !window.tableView()->isVisible()) {
-            state.SkipWithError("the table is not shown");
+        if (window.clinicFolder()->isLoading() || window.tabView()->currentWidget() != window.tableView() ||
+            !window.tableView()->isVisible()) {
+            state.SkipWithError("the empty folder is not read or the table is not shown");
             break;
         }
         timing->slowest = 0.0;
@@ -144,11 +225,17 @@ void BM_ReadClinicFolder(benchmark::State& state)
         QObject::connect(folder, &ClinicFolder::loadingFinished, &loop, &QEventLoop::quit);
         QElapsedTimer sinceTick;
         double gap = 0.0;
+        QByteArray gapWhat;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+            const double ms = static_cast<double>(sinceTick.nsecsElapsed()) / 1e6;
+            if (ms > gap) {
+                gap = ms;
+                const qint64 now = timing->clock.nsecsElapsed();
+                gapWhat = timing->describe(now - sinceTick.nsecsElapsed(), now);
+            }
             sinceTick.restart();
         });
         // The tick runs first, so that the open call itself is measured too.
@@ -166,11 +253,17 @@ void BM_ReadClinicFolder(benchmark::State& state)
         state.SetIterationTime(seconds);
         slowestLoad = std::max(slowestLoad, seconds);
         worstGap = std::max({worstGap, gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6});
+        if (gap > worstGap - 1e-9 && gap >= static_cast<double>(sinceTick.nsecsElapsed()) / 1e6)
+            worstGapWhat = gapWhat;
         if (timing->slowest > worstEvent) {
             worstEvent = timing->slowest;
             worstWhat = timing->slowestWhat;
         }
         rows = folder->model()->rowCount();
+        if (rows != kDocuments) {
+            state.SkipWithError("not every document is in the table");
+            break;
+        }
         if (!watching)
             g_seconds[threads] = g_seconds.count(threads) ? std::min(g_seconds[threads], seconds) : seconds;
     }
@@ -180,6 +273,9 @@ void BM_ReadClinicFolder(benchmark::State& state)
     state.counters["slowest_event_ms"] = worstEvent;
     // What took the GUI thread longest, for the figures' notes (77 is a widget's repaint).
     std::fprintf(stderr, "slowest event %.1f ms: %s\n", worstEvent, worstWhat.constData());
+    // What ran during the longest gap (events of 0.1 ms or more; the rest is the loop's own time, or the
+    // thread waiting for a core or a lock).
+    std::fprintf(stderr, "longest gap %.1f ms: %s\n", worstGap, worstGapWhat.constData());
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
