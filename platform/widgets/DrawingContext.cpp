@@ -178,6 +178,15 @@ void strokeInBands(QPainter& painter, const QList<const Polyline*>& lines, const
         qsizetype line;
         qsizetype index;
     };
+    // Only bands that can hold a pixel of the device painted on: a segment reaching far past it (a score
+    // far outside the axis's range) must not cost a band for every 32 pixels of its length.
+    qint64 firstBand = std::numeric_limits<qint64>::min() + 1;
+    qint64 lastBand = std::numeric_limits<qint64>::max();
+    if (const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr) {
+        const double pixels = double(target->width()) * std::max(1.0, target->devicePixelRatio());
+        firstBand = -1;
+        lastBand = static_cast<qint64>(std::ceil(pixels / kStrokeBandPixels)) + 1;
+    }
     QMap<qint64, QList<Segment>> bands;
     for (qsizetype l = 0; l < lines.size(); ++l) {
         const QList<QPointF>& points = lines.at(l)->points;
@@ -190,8 +199,10 @@ void strokeInBands(QPainter& painter, const QList<const Polyline*>& lines, const
                 // Far off any device: one band takes it whole, as Qt would clip it.
                 bands[std::numeric_limits<qint64>::min()].append({l, i});
             } else {
-                const auto first = static_cast<qint64>(std::floor(left / kStrokeBandPixels));
-                const auto last = static_cast<qint64>(std::floor(right / kStrokeBandPixels));
+                const auto first =
+                    std::max(firstBand, static_cast<qint64>(std::floor(left / kStrokeBandPixels)));
+                const auto last =
+                    std::min(lastBand, static_cast<qint64>(std::floor(right / kStrokeBandPixels)));
                 for (qint64 band = first; band <= last; ++band)
                     bands[band].append({l, i});
             }

@@ -60,6 +60,8 @@ private slots:
     void stylesFollowEachStroke();
     void painterStateReturnsWhenThePassEnds();
     void nonPositiveWidths();
+    void lineReachingFarPastTheImage_data();
+    void lineReachingFarPastTheImage();
     void fillUsesNonZeroWinding();
     void ovalFill();
     void ovalAfterOtherDrawingIsPaintedAgain();
@@ -278,6 +280,44 @@ void TestBezierPath::nonPositiveWidths()
         image = paint([width]() { line({{10, 20}, {40, 20}}, width).stroke(); });
         QVERIFY2(inkBounds(image).isEmpty(), qPrintable(QString::number(width)));
     }
+}
+
+void TestBezierPath::lineReachingFarPastTheImage_data()
+{
+    QTest::addColumn<double>("reach");
+    QTest::addColumn<double>("scale");
+    // Wide lines are stroked in bands of device pixels on images; only those on the image are painted.
+    QTest::newRow("just past, 1x") << 300.0 << 1.0;
+    QTest::newRow("just past, 2x") << 300.0 << 2.0;
+    QTest::newRow("far past, 1x") << 1.0e7 << 1.0;
+    QTest::newRow("far past, 2x") << 1.0e7 << 2.0;
+}
+
+void TestBezierPath::lineReachingFarPastTheImage()
+{
+    QFETCH(double, reach);
+    QFETCH(double, scale);
+    auto draw = [&](bool everything) {
+        PainterDrawingContext::setDrawsEverything(everything);
+        QImage image = whiteImage(int(120 * scale), int(60 * scale));
+        {
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            PainterContextGuard guard(painter);
+            line({{-reach, 40}, {30, 10}, {70, 50}, {90, 12}, {reach, 30}}, 3).stroke();
+        }
+        PainterDrawingContext::setDrawsEverything(false);
+        return image;
+    };
+    const QImage banded = draw(false);
+    const QImage whole = draw(true);
+    int differing = 0;
+    for (int y = 0; y < banded.height(); ++y) {
+        for (int x = 0; x < banded.width(); ++x)
+            differing += banded.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+    }
+    QCOMPARE(differing, 0);
+    QVERIFY(inkBounds(banded).width() == banded.width());
 }
 
 void TestBezierPath::fillUsesNonZeroWinding()
