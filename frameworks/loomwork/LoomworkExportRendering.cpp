@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent>
@@ -244,6 +245,7 @@ bool LoomworkExport::detail::renderExport(const Picture& picture, const QString&
     };
     auto beside = std::make_shared<Beside>();
     std::future<void> drawn = beside->drawn.get_future();
+    bool pdfDrawn = false;
     rendered->png = QtConcurrent::run(encodingPool(), [&picture, beside, core] {
         QImage image;
         try {
@@ -256,8 +258,12 @@ bool LoomworkExport::detail::renderExport(const Picture& picture, const QString&
         beside->drawn.set_value();
         return ok ? encoded(image) : EncodedPng{};
     });
-    const bool pdfDrawn = renderPdf(picture, title, &rendered->pdf, error);
-    drawn.wait();
+    {
+        // The other thread draws from the picture and the views: this returns only once it is done, even
+        // when the PDF page throws.
+        const auto waitForPicture = qScopeGuard([&drawn] { drawn.wait(); });
+        pdfDrawn = renderPdf(picture, title, &rendered->pdf, error);
+    }
     if (!pdfDrawn)
         return false;
     if (!beside->ok) {
