@@ -109,6 +109,23 @@ QThreadPool* encodingPool()
     return &pool;
 }
 
+// The threads that draw a PNG beside the views' thread and then encode it. Each task holds a claimed core,
+// so there are never more tasks than cores and one starts at once, while the views' thread waits for it;
+// the threads stay, and so do the fonts they have loaded.
+QThreadPool* besidePool()
+{
+    struct Pool : QThreadPool
+    {
+        Pool()
+        {
+            setMaxThreadCount(CoreBudget::cores());
+            setExpiryTimeout(-1);
+        }
+    };
+    static Pool pool;
+    return &pool;
+}
+
 // The export's PNG is opaque (white behind the picture), encoded for speed.
 bool drawPng(const LoomworkExport::Picture& picture, QImage* image, QString* error)
 {
@@ -246,7 +263,7 @@ bool LoomworkExport::detail::renderExport(const Picture& picture, const QString&
     auto beside = std::make_shared<Beside>();
     std::future<void> drawn = beside->drawn.get_future();
     bool pdfDrawn = false;
-    rendered->png = QtConcurrent::run(encodingPool(), [&picture, beside, core] {
+    rendered->png = QtConcurrent::run(besidePool(), [&picture, beside, core] {
         QImage image;
         try {
             beside->ok = drawPng(picture, &image, &beside->error);
