@@ -121,10 +121,8 @@ void BRContributionGraphView::drawGraph()
         // A bar within the ranges is drawn whole, as wide as it is; one that leaves them (categories a
         // stored file holds outside the pop-ups' points, an age off the axis) only as far as it lies inside.
         std::optional<GraphicsStateScope> clip;
-        if (!std::all_of(tops.begin(), tops.end(), [&](double top) { return isWithinRanges(age, top); })) {
-            clip.emplace();
-            rectClip(seriesClipArea());
-        }
+        if (!std::all_of(tops.begin(), tops.end(), [&](double top) { return isWithinRanges(age, top); }))
+            clipToSeriesArea(clip);
         if (i == data->currentExamination() && data->showsGraphHighlight()) {
             BezierPath band;
             band.setLineWidth(static_cast<double>(bandWidth));

@@ -58,8 +58,7 @@ void BRCummulativeGraphView::drawGraph()
         std::optional<GraphicsStateScope> clip;
         if (!isWithinRanges(age, score)) {
             lineLeavesRanges = true;
-            clip.emplace();
-            rectClip(seriesClipArea());
+            clipToSeriesArea(clip);
         }
         if (i == data->currentExamination() && data->showsGraphHighlight()) {
             const BezierPath disc = BezierPath::bezierPathWithOvalInRect(
@@ -75,10 +74,8 @@ void BRCummulativeGraphView::drawGraph()
             plotMark(1, age, score);
     }
     std::optional<GraphicsStateScope> clip;
-    if (lineLeavesRanges) {
-        clip.emplace();
-        rectClip(seriesClipArea());
-    }
+    if (lineLeavesRanges)
+        clipToSeriesArea(clip);
     Color::grayColor().set();
     line.stroke();
     m_lineLeftRanges.store(lineLeavesRanges, std::memory_order_relaxed);

@@ -20,7 +20,9 @@ public:
     void drawGraph() override;
 
 protected:
-    // On the mark: within the highlight's radius of its centre. The readout adds the total score.
+    // On the mark: within 6 units of its centre, a little more than the mark's own radius and less than
+    // the highlight's 10, so that the readout names a mark only while the pointer is on it. The readout
+    // adds the total score.
     bool isOverExamination(std::int64_t i, QPointF viewPoint) const override;
     QStringList readoutLines(std::int64_t i) const override;
     // The column of the view between the examination's plotted neighbours in list order, which its two

@@ -149,6 +149,12 @@ QRectF LoomworkGraphView::seriesClipArea() const
     return plotArea().adjusted(0.5, 0.0, 0.0, -0.5);
 }
 
+void LoomworkGraphView::clipToSeriesArea(std::optional<GraphicsStateScope>& scope) const
+{
+    scope.emplace();
+    rectClip(seriesClipArea());
+}
+
 bool LoomworkGraphView::isWithinRanges(double x, double y) const
 {
     auto within = [](double value, double a, double b) {

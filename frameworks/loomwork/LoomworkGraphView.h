@@ -1,14 +1,15 @@
 #pragma once
 
 #include "frameworks/mintleaf/MLPrimitiveGraphView.h"
+#include "platform/widgets/DrawingContext.h"
 
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <optional>
 
-class DrawingContext;
 class LoomworkDocument;
 class QPainter;
 
@@ -95,6 +96,8 @@ public:
     // Where a series is clipped to where it leaves the axis ranges: the plot area less the halves of the
     // axis lines that lie inside it, so that nothing drawn there covers an axis.
     QRectF seriesClipArea() const;
+    // Saves the graphics state in scope and clips what is drawn until scope ends to seriesClipArea().
+    void clipToSeriesArea(std::optional<GraphicsStateScope>& scope) const;
     // Whether a graph point lies within the axis ranges (in either order), edges included.
     bool isWithinRanges(double x, double y) const;
 
