@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -384,6 +385,67 @@ const QPen& PainterDrawingContext::pen(const PenKey& key)
     return m_pens.last().pen;
 }
 
+// Qt's rounding multiply of the four 8-bit channels of x by a / 255.
+inline QRgb byteMul(QRgb x, uint a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 u = ((x >> 8) & 0xff00ff) * a;
+    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return u | t;
+}
+
+void PainterDrawingContext::fillCoverage(QImage& image, const QRect& pixels, double left, double right,
+                                         double top, double bottom, QRgb color)
+{
+    // What Qt's raster engine paints for an axis-aligned rectangle on these devices: each pixel covered
+    // by the rectangle's area times 255, measured as Qt's rasterizer does in 16.16 fixed point from the
+    // edges cut to that precision, and the colour blended over it with that coverage. Most of a wide bar
+    // covers whole pixels.
+    auto fixed = [](double v) { return static_cast<qint64>(v * 65536.0); };
+    const qint64 l = fixed(left), r = fixed(right), t = fixed(top), b = fixed(bottom);
+    auto covered = [](qint64 from, qint64 to, int pixel) {
+        const qint64 start = qint64(pixel) << 16;
+        return std::clamp<qint64>(std::min(start + 65536, to) - std::max(start, from), 0, 65536);
+    };
+    QVarLengthArray<qint64, 64> columns(pixels.width());
+    for (int x = pixels.left(); x <= pixels.right(); ++x)
+        columns[x - pixels.left()] = covered(l, r, x) * 255;
+    // The columns a whole row covers fully, and what the others get in such a row.
+    QVarLengthArray<uint, 64> fullRowAlpha(columns.size());
+    int firstFull = int(columns.size());
+    int lastFull = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        fullRowAlpha[i] = static_cast<uint>((columns[i] << 16) >> 32);
+        if (fullRowAlpha[i] >= 255) {
+            firstFull = std::min(firstFull, i);
+            lastFull = i;
+        }
+    }
+    auto blend = [color](QRgb& pixel, uint alpha) {
+        if (alpha >= 255)
+            pixel = color;
+        else if (alpha > 0)
+            pixel = byteMul(color, alpha) + byteMul(pixel, 255 - alpha);
+    };
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const qint64 height = covered(t, b, y);
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + pixels.left();
+        if (height == 65536 && firstFull <= lastFull) {
+            for (int i = 0; i < firstFull; ++i)
+                blend(line[i], fullRowAlpha[i]);
+            std::fill(line + firstFull, line + lastFull + 1, color);
+            for (int i = lastFull + 1; i < columns.size(); ++i)
+                blend(line[i], fullRowAlpha[i]);
+            continue;
+        }
+        for (int i = 0; i < columns.size(); ++i)
+            blend(line[i], static_cast<uint>((height * columns[i]) >> 32));
+    }
+}
+
 bool PainterDrawingContext::drawsEverything()
 {
     return g_drawEverything;
@@ -448,6 +510,89 @@ bool PainterDrawingContext::ovalAlreadyPainted(const QRectF& oval)
     return false;
 }
 
+QImage* PainterDrawingContext::pixelTarget()
+{
+    if (g_drawEverything || !m_painter.isActive() || !isRaster() || m_painter.opacity() != 1.0 ||
+        m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    QPaintDevice* device = m_painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    // Written in place only while the painter is its one user, so that no copy shares the pixels.
+    if ((image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) ||
+        !image->isDetached())
+        return nullptr;
+    if (!m_pixelClipWorkedOut) {
+        m_pixelClipWorkedOut = true;
+        m_pixelClipUsable = true;
+        if (!m_painter.hasClipping()) {
+            m_pixelClip = image->rect();
+        } else {
+            // Only a rectangle on whole device pixels, which Qt clips to exactly as this code does. Its
+            // path says whether it is a rectangle (Qt gives it on whole units), its bounds where it lies.
+            const QPainterPath clip = m_painter.clipPath();
+            const QRectF shape = clip.boundingRect();
+            bool rectangle = clip.elementCount() <= 6 && shape.width() > 0.0 && shape.height() > 0.0;
+            for (int i = 0; rectangle && i < clip.elementCount(); ++i) {
+                const QPainterPath::Element e = clip.elementAt(i);
+                rectangle = (e.x == shape.left() || e.x == shape.right()) &&
+                            (e.y == shape.top() || e.y == shape.bottom());
+            }
+            const QRectF bounds = m_painter.clipBoundingRect();
+            rectangle = rectangle && std::fabs(bounds.left() - shape.left()) <= 1.0 &&
+                        std::fabs(bounds.right() - shape.right()) <= 1.0 &&
+                        std::fabs(bounds.top() - shape.top()) <= 1.0 &&
+                        std::fabs(bounds.bottom() - shape.bottom()) <= 1.0;
+            const QTransform transform = m_painter.deviceTransform();
+            const QRectF device = transform.mapRect(bounds);
+            auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6 && std::fabs(v) < 1e7; };
+            if (rectangle && transform.type() <= QTransform::TxScale && whole(device.left()) &&
+                whole(device.top()) && whole(device.right()) && whole(device.bottom()))
+                m_pixelClip =
+                    QRect(QPoint(int(std::round(device.left())), int(std::round(device.top()))),
+                          QPoint(int(std::round(device.right())) - 1, int(std::round(device.bottom())) - 1))
+                        .intersected(image->rect());
+            else
+                m_pixelClipUsable = false;
+        }
+    }
+    return image;
+}
+
+bool PainterDrawingContext::fillLineRect(QPointF from, QPointF to, double width, const PenKey& key)
+{
+    const QTransform transform = m_painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || std::fabs(transform.m11()) != std::fabs(transform.m22()))
+        return false;
+    // Thinner lines Qt draws with its hairline stroker, whose edges differ.
+    const double w = width * std::fabs(transform.m11());
+    if (!(w > 1.0) || !std::isfinite(w) || key.color.alphaComponent() < 1.0)
+        return false;
+    const QPointF a = transform.map(from);
+    const QPointF b = transform.map(to);
+    // Straight down only: Qt works out a line straight across from its middle, rounding differently.
+    if (a.x() != b.x())
+        return false;
+    const double left = a.x() - w / 2.0;
+    const double right = a.x() + w / 2.0;
+    const double top = std::min(a.y(), b.y());
+    const double bottom = std::max(a.y(), b.y());
+    if (!(std::fabs(left) < 1e7) || !(std::fabs(right) < 1e7) || !(std::fabs(top) < 1e7) ||
+        !(std::fabs(bottom) < 1e7))
+        return false;
+    QImage* image = pixelTarget();
+    if (!image || !m_pixelClipUsable)
+        return false;
+    const QRect pixels = QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                               QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1))
+                             .intersected(m_pixelClip);
+    if (pixels.isEmpty())
+        return true;
+    fillCoverage(*image, pixels, left, right, top, bottom, qPremultiply(pen(key).color().rgba()));
+    return true;
+}
+
 const QBrush& PainterDrawingContext::brush(const Color& color)
 {
     for (const CachedBrush& cached : std::as_const(m_brushes)) {
@@ -480,6 +625,8 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
         if (from != to) {
             // A square cap reaches half the width past the end, the corners of a wide one a little more.
             if (outsideClip(QRectF(from, to), width))
+                return;
+            if (path.lineCapStyle() == BezierPath::LineCap::Butt && fillLineRect(from, to, width, key))
                 return;
             prepare();
             m_painter.setPen(pen(key));
@@ -610,6 +757,7 @@ void PainterDrawingContext::frameRect(const QRectF& rect)
 
 void PainterDrawingContext::saveGraphicsState()
 {
+    m_pixelClipWorkedOut = false;
     // Ovals under a clip may not be painted; the run of merged ones starts again on either side of it.
     endOvalRun();
     DrawingContext::saveGraphicsState();
@@ -620,6 +768,7 @@ void PainterDrawingContext::restoreGraphicsState()
 {
     if (savedStateCount() == 0)
         return;
+    m_pixelClipWorkedOut = false;
     endOvalRun();
     DrawingContext::restoreGraphicsState();
     m_painter.restore();
@@ -627,6 +776,7 @@ void PainterDrawingContext::restoreGraphicsState()
 
 void PainterDrawingContext::clipToRect(const QRectF& rect)
 {
+    m_pixelClipWorkedOut = false;
     endOvalRun();
     const QRectF r = rect.normalized();
     // A rectangle that is empty or not finite leaves nothing to draw in.

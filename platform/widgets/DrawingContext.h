@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QPen>
@@ -81,7 +82,8 @@ private:
 // The pen, brush and antialiasing hints an operation sets stay on the painter until the context ends,
 // when they return to what they were before its first operation: a save() and restore() around each
 // operation would cost more than drawing a bar of a graph. Code that paints on the painter directly
-// during a pass sets the pen and brush it needs, as any QPainter user does.
+// during a pass sets the pen and brush it needs, as any QPainter user does, and clips only through the
+// context (which keeps track of the clip for the pixels it writes itself, see below).
 //
 // Pens and brushes are kept for the context's lifetime (one pass), keyed by colour and line style, so a
 // pass that alternates a few colours does not build a pen per stroke. Nothing drawn is kept.
@@ -92,6 +94,9 @@ private:
 // painted by a few of them are left out; and open lines wider than a device pixel are stroked band by band
 // of device pixels, each band clipped to itself with only the segments that reach it, because Qt strokes a
 // path as one outline whose filling grows faster than the number of segments once it overlaps itself.
+// A segment with flat ends that runs straight down, in an opaque colour and wider than a device
+// pixel, is written straight into the pixels of an image (the screen's cached picture, a PNG), exactly as
+// Qt's raster engine paints that rectangle but without its work per row and span: the bars of a graph.
 // Vector devices (PDF, printers) get every oval and every path as they are.
 //
 // A raster painter that clips when the context is made (a view drawing part of its picture again) is
@@ -152,6 +157,15 @@ private:
     // Whether points, widened by margin in the painter's units and a pixel for antialiasing, lie wholly
     // outside the clip the painter had when the context was made (false when it had none).
     bool outsideClip(const QRectF& bounds, double margin) const;
+    // A flat-capped segment that runs straight down the device, of an opaque colour, is the
+    // rectangle it covers: painted here straight into the image (see fillCoverage), as Qt would paint it
+    // but without its per-row work. False, and nothing painted, where that does not apply.
+    bool fillLineRect(QPointF from, QPointF to, double width, const PenKey& key);
+    // The painter's image while it can be written directly (m_pixelClip then says where, unless
+    // m_pixelClipUsable is false: its clip is not a rectangle of whole device pixels); nullptr otherwise.
+    QImage* pixelTarget();
+    static void fillCoverage(QImage& image, const QRect& pixels, double left, double right, double top,
+                             double bottom, QRgb color);
 
     QPainter& m_painter;
     bool m_prepared = false;
@@ -168,6 +182,10 @@ private:
     // In device pixels; only a raster painter's clip counts (m_clips).
     QRectF m_clipPixels;
     bool m_clips = false;
+    // The painter's current clip in device pixels, worked out again after the clip may have changed.
+    QRect m_pixelClip;
+    bool m_pixelClipWorkedOut = false;
+    bool m_pixelClipUsable = false;
 };
 
 // A painter context made current for the guard's lifetime: what a paint event or an export sets up.

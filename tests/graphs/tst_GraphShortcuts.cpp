@@ -1,7 +1,8 @@
-// On raster output the drawing layer merges equal marks that land on the same device pixel and strokes
-// long lines in pieces. The picture must not visibly change: each graph of a crowded patient is drawn
-// both ways at screen and export scale, written as PNG files, and compared with ImageMagick
-// (`compare -fuzz 1% -metric AE`), which must find at most 0.1% of the pixels different.
+// On raster output the drawing layer merges equal marks that land on the same device pixel, strokes wide
+// lines band by band and writes bars straight into the image's pixels. The picture must not visibly change:
+// each graph of a crowded patient is drawn both ways at screen and export scale, written as PNG files, and
+// compared with ImageMagick (`compare -fuzz 1% -metric AE`), which must find at most 0.1% of the pixels
+// different.
 #include "GraphsTestSupport.h"
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
@@ -51,7 +52,10 @@ void TestGraphShortcuts::pictureDoesNotVisiblyChange_data()
     // The highlight disc in the middle of the marks: those after it are painted over it.
     QTest::newRow("score, 10,000, current in the middle") << 0 << 10000 << 5000 << 2.0;
     QTest::newRow("score, 40, screen") << 0 << 40 << 20 << 1.0;
+    QTest::newRow("contribution, 10,000, screen") << 1 << 10000 << 5000 << 1.0;
     QTest::newRow("contribution, 10,000, export") << 1 << 10000 << 5000 << 2.0;
+    QTest::newRow("contribution, 1,000, screen") << 1 << 1000 << 999 << 1.0;
+    QTest::newRow("score, 1,000, export") << 0 << 1000 << 500 << 2.0;
 }
 
 void TestGraphShortcuts::pictureDoesNotVisiblyChange()

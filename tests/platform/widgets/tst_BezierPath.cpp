@@ -65,6 +65,8 @@ private slots:
     void fillUsesNonZeroWinding();
     void ovalFill();
     void ovalAfterOtherDrawingIsPaintedAgain();
+    void straightSegmentsPaintAsQtPaintsThem_data();
+    void straightSegmentsPaintAsQtPaintsThem();
     void frameRectLiesInside_data();
     void frameRectLiesInside();
     void namedColours_data();
@@ -363,6 +365,93 @@ void TestBezierPath::ovalAfterOtherDrawingIsPaintedAgain()
     });
     QCOMPARE(image.pixel(20, 20), QColor(Qt::red).rgb());
     QCOMPARE(image.pixel(2, 2), QColor(Qt::blue).rgb());
+}
+
+void TestBezierPath::straightSegmentsPaintAsQtPaintsThem_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<double>("scale");
+    // Where the painter clips when the context is made, and where the drawing clips (empty for none).
+    QTest::addColumn<QRectF>("painterClip");
+    QTest::addColumn<QRectF>("drawingClip");
+    QTest::addColumn<bool>("across");
+
+    const QRectF none;
+    QTest::newRow("down") << QImage::Format_RGB32 << 1.0 << none << none << false;
+    QTest::newRow("across") << QImage::Format_RGB32 << 1.0 << none << none << true;
+    QTest::newRow("down, twice the size") << QImage::Format_RGB32 << 2.0 << none << none << false;
+    QTest::newRow("down, 1.5 times the size") << QImage::Format_RGB32 << 1.5 << none << none << false;
+    QTest::newRow("across on a transparent picture")
+        << QImage::Format_ARGB32_Premultiplied << 1.0 << none << none << true;
+    // On whole device pixels: written within them; elsewhere left to Qt.
+    QTest::newRow("painter clipped on whole pixels")
+        << QImage::Format_RGB32 << 2.0 << QRectF(10.5, 4, 20, 30) << none << false;
+    QTest::newRow("painter clipped between pixels")
+        << QImage::Format_RGB32 << 1.0 << QRectF(10.5, 4.25, 20, 30) << none << false;
+    QTest::newRow("drawing clipped") << QImage::Format_RGB32 << 1.0 << none << QRectF(12, 3, 15, 25) << false;
+    QTest::newRow("both clipped") << QImage::Format_ARGB32_Premultiplied << 2.0 << QRectF(9, 2, 30, 40)
+                                  << QRectF(15, 6, 25, 22) << false;
+}
+
+void TestBezierPath::straightSegmentsPaintAsQtPaintsThem()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(double, scale);
+    QFETCH(QRectF, painterClip);
+    QFETCH(QRectF, drawingClip);
+    QFETCH(bool, across);
+
+    // Overlapping bars of several widths at fractional places, ends between pixels, in opaque colours
+    // over each other and over the background; and one too thin to be a rectangle.
+    struct Bar
+    {
+        double at;
+        double from;
+        double to;
+        double width;
+        Color color;
+    };
+    const QList<Bar> bars{
+        {10.3, 3.2, 40.7, 9.0, Color::redColor()},    {13.77, 40.7, 12.25, 9.0, Color::blueColor()},
+        {21.5, 5.0, 30.0, 4.4, Color::greenColor()},  {22.1, 30.0, 50.9, 1.7, Color::orangeColor()},
+        {30.0, 8.6, 20.3, 0.5, Color::purpleColor()}, {33.33, 0.4, 44.4, 12.0, Color::blackColor()}};
+    auto point = [&](double at, double along) { return across ? QPointF(along, at) : QPointF(at, along); };
+    auto canvas = [&]() {
+        QImage image((QSizeF(60, 60) * scale).toSize(), format);
+        image.fill(format == QImage::Format_RGB32 ? QColor(Qt::white) : QColor(Qt::transparent));
+        return image;
+    };
+
+    QImage drawn = canvas();
+    {
+        QPainter painter(&drawn);
+        painter.scale(scale, scale);
+        if (!painterClip.isEmpty())
+            painter.setClipRect(painterClip);
+        PainterContextGuard guard(painter);
+        GraphicsStateScope state;
+        if (!drawingClip.isEmpty())
+            rectClip(drawingClip);
+        for (const Bar& bar : bars) {
+            bar.color.set();
+            line({point(bar.at, bar.from), point(bar.at, bar.to)}, bar.width).stroke();
+        }
+    }
+    QImage expected = canvas();
+    {
+        QPainter painter(&expected);
+        painter.scale(scale, scale);
+        if (!painterClip.isEmpty())
+            painter.setClipRect(painterClip);
+        if (!drawingClip.isEmpty())
+            painter.setClipRect(drawingClip, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const Bar& bar : bars) {
+            painter.setPen(QPen(bar.color.toQColor(), bar.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            painter.drawLine(point(bar.at, bar.from), point(bar.at, bar.to));
+        }
+    }
+    QCOMPARE(drawn, expected);
 }
 
 void TestBezierPath::frameRectLiesInside_data()
