@@ -1,6 +1,5 @@
 #include "platform/widgets/ApplicationMain.h"
 
-#include "platform/core/DateFormatter.h"
 #include "platform/core/LocalTimeZone.h"
 #include "platform/core/RecoveryStore.h"
 #include "platform/widgets/Autosaver.h"
@@ -11,8 +10,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QImageReader>
 #include <QLibraryInfo>
@@ -53,21 +50,13 @@ void installTranslations(const QStringList& baseNames)
         delete qtTranslator;
 }
 
-// What the first window needs that Qt and the system load once per process, loaded on threads of their
-// own while the main thread reads the documents and builds their windows (each part is guarded by Qt's or
-// ICU's own locks, so the main thread waits only for what is not done yet): the image format plug-ins
-// (the menu bar's style icon has Qt load every one of them, with their libraries), and fontconfig's
-// configuration, the font database and the locale's date format data.
+// The image format plug-ins, loaded on a thread of their own while the main thread reads the documents
+// and builds their windows: the menu bar's style icon has Qt load every one of them, with their libraries,
+// and Qt's plug-in loader lets the main thread wait only for what is not loaded yet. Fonts are left to
+// the main thread: it needs them at once, and waiting for another thread to set them up was slower.
 void warmUpImageFormats()
 {
     QImageReader::supportedImageFormats();
-}
-
-void warmUpFontsAndDates()
-{
-    QFontDatabase::families();
-    QFontMetrics(QGuiApplication::font()).height();
-    DateFormatter::createShortStyle();
 }
 
 } // namespace
@@ -87,10 +76,8 @@ ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) 
 {
     // Before the first date is read or drawn; the program keeps the zone it started in.
     LocalTimeZone::fixForThisProcess();
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        m_warmUp.emplace_back(warmUpImageFormats);
-        m_warmUp.emplace_back(warmUpFontsAndDates);
-    }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_imageFormats = std::thread(warmUpImageFormats);
     if (!m_description.organizationName.isEmpty())
         QCoreApplication::setOrganizationName(m_description.organizationName);
     if (!m_description.applicationName.isEmpty())
@@ -110,8 +97,8 @@ ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) 
 
 ApplicationLaunch::~ApplicationLaunch()
 {
-    for (std::thread& thread : m_warmUp)
-        thread.join();
+    if (m_imageFormats.joinable())
+        m_imageFormats.join();
     // The autosaver lets go of the documents first, so that those still open keep their copies; documents
     // go before the interface objects that may have created them.
     m_autosaver.reset();

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <thread>
-#include <vector>
 
 class Autosaver;
 class SingleInstance;
@@ -74,8 +73,8 @@ private:
     bool openPaths(const QStringList& paths);
 
     ApplicationDescription m_description;
-    // Loads, beside the start-up, what Qt and the system load once per process for the first window.
-    std::vector<std::thread> m_warmUp;
+    // Loads Qt's image format plug-ins beside the start-up.
+    std::thread m_imageFormats;
     std::unique_ptr<QObject> m_interfaceOwner;
     std::unique_ptr<DocumentController> m_controller;
     std::unique_ptr<Autosaver> m_autosaver;
