@@ -4,6 +4,7 @@
 #include "clinic/ClinicTableDelegate.h"
 #include "clinic/CohortGraphView.h"
 #include "clinic/SeverityBandsDialog.h"
+#include "clinic/SteadyScrollBar.h"
 #include "cohort/ResearchKey.h"
 #include "cohort/ResearchTable.h"
 #include "frameworks/loomwork/LoomworkExport.h"
@@ -74,7 +75,9 @@ ClinicWindow::ClinicWindow(const QString& folder, const QString& extension, QWid
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
-    // The scroll bars are repainted at every step of a reading; see BandedPaintStyle.
+    // The scroll bars are repainted at every step of a reading; see SteadyScrollBar and BandedPaintStyle.
+    m_table->setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, m_table));
+    m_table->setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, m_table));
     auto* bandedStyle = new BandedPaintStyle;
     bandedStyle->setParent(this);
     m_table->verticalScrollBar()->setStyle(bandedStyle);
