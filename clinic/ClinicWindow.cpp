@@ -211,8 +211,13 @@ void ClinicWindow::showProgress()
     const int total = m_progressTotal;
     m_progress->show();
     m_cancel->show();
+    // A progress bar repaints itself at once when its value moves far enough, and a repaint at once
+    // paints everything else waiting to be painted in the window as well, inside this step; with its
+    // updates held for the change, it is painted with the rest at the next turn of the event loop.
+    m_progress->setUpdatesEnabled(false);
     m_progress->setRange(0, total); // 0 of 0: busy while the files are being listed
     m_progress->setValue(done);
+    m_progress->setUpdatesEnabled(true);
     // The count read so far is in the bar, and the text stays as it is: a label given a new text asks
     // the window for a new layout, and the window is then painted twice, at every step.
     const QString text =

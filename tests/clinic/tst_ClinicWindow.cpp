@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -27,6 +29,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -47,6 +50,7 @@ private slots:
     void graphExportWritesPdfAndPng();
     void bandsAreStoredOnlyWhenEdited();
     void researchExport();
+    void readingProgressPaintedAtTheNextTurn();
 
 private:
     ClinicWindow* window();
@@ -336,6 +340,46 @@ void TestClinicWindow::researchExport()
     }
     // 2 + 3 + 1 + 1 examinations and the header.
     QCOMPARE(table.count("\r\n"), 8);
+}
+
+void TestClinicWindow::readingProgressPaintedAtTheNextTurn()
+{
+    ClinicWindow w(m_dir.path(), QStringLiteral("pelion"));
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    ClinicFolder* folder = w.clinicFolder();
+    // The reading held back behind a task of the window's own pool, so the folder stays being read.
+    folder->threadPool()->setMaxThreadCount(1);
+    QSemaphore release;
+    folder->threadPool()->start([&release] { release.acquire(); });
+    folder->open(m_dir.path(), QStringLiteral("pelion"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* progress = w.findChild<QProgressBar*>(QStringLiteral("readingProgress"));
+    QVERIFY(progress);
+    QTest::qWait(150); // past the interval between two shown steps
+    QVERIFY(folder->isLoading());
+    int paints = 0;
+    struct Counter : QObject
+    {
+        int* paints;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            *paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } filter;
+    filter.paints = &paints;
+    progress->installEventFilter(&filter);
+    emit folder->progressChanged(3, 4);
+    // Not within the step: a paint there would paint every other waiting change of the window with it.
+    QCOMPARE(paints, 0);
+    QCOMPARE(progress->value(), 3);
+    QTRY_VERIFY(paints > 0);
+    progress->removeEventFilter(&filter);
+    release.release();
+    QSignalSpy finished(folder, &ClinicFolder::loadingFinished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(folder->model()->rowCount(), 4);
 }
 
 QTEST_MAIN(TestClinicWindow)
