@@ -32,6 +32,22 @@ constexpr int kOvalCopiesPerPixel = 4;
 
 bool g_drawEverything = false;
 
+// A device coordinate in the 16.16 fixed point of Qt's rasterizer, cut as it cuts it.
+inline qint64 toFixed(double v)
+{
+    return static_cast<qint64>(v * 65536.0);
+}
+
+// Qt's rounding multiply of the four 8-bit channels of x by a / 255.
+inline QRgb byteMul(QRgb x, uint a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 u = ((x >> 8) & 0xff00ff) * a;
+    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return u | t;
+}
+
 Qt::PenCapStyle qtCap(BezierPath::LineCap cap)
 {
     switch (cap) {
@@ -336,6 +352,8 @@ PainterDrawingContext::PainterDrawingContext(QPainter& painter) : m_painter(pain
 
 PainterDrawingContext::~PainterDrawingContext()
 {
+    if (m_painter.isActive())
+        flushBars();
     // States a pass left saved (a scope never ends early) still leave the painter as it was.
     while (savedStateCount() > 0 && m_painter.isActive())
         restoreGraphicsState();
@@ -385,64 +403,94 @@ const QPen& PainterDrawingContext::pen(const PenKey& key)
     return m_pens.last().pen;
 }
 
-// Qt's rounding multiply of the four 8-bit channels of x by a / 255.
-inline QRgb byteMul(QRgb x, uint a)
+void PainterDrawingContext::flushBars()
 {
-    quint32 t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    quint32 u = ((x >> 8) & 0xff00ff) * a;
-    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return u | t;
-}
-
-void PainterDrawingContext::fillCoverage(QImage& image, const QRect& pixels, double left, double right,
-                                         double top, double bottom, QRgb color)
-{
+    if (m_bars.isEmpty())
+        return;
+    const QList<PendingBar> bars = std::move(m_bars);
+    m_bars.clear();
     // What Qt's raster engine paints for an axis-aligned rectangle on these devices: each pixel covered
     // by the rectangle's area times 255, measured as Qt's rasterizer does in 16.16 fixed point from the
-    // edges cut to that precision, and the colour blended over it with that coverage. Most of a wide bar
-    // covers whole pixels.
-    auto fixed = [](double v) { return static_cast<qint64>(v * 65536.0); };
-    const qint64 l = fixed(left), r = fixed(right), t = fixed(top), b = fixed(bottom);
+    // edges cut to that precision, and the colour blended over it with that coverage. The bars of a
+    // stack share their columns; a row that a later bar covers whole gets its fully covered pixels from
+    // that bar alone, since nothing of what lay under them shows, and only its edge pixels blend.
     auto covered = [](qint64 from, qint64 to, int pixel) {
         const qint64 start = qint64(pixel) << 16;
         return std::clamp<qint64>(std::min(start + 65536, to) - std::max(start, from), 0, 65536);
     };
-    QVarLengthArray<qint64, 64> columns(pixels.width());
-    for (int x = pixels.left(); x <= pixels.right(); ++x)
-        columns[x - pixels.left()] = covered(l, r, x) * 255;
-    // The columns a whole row covers fully, and what the others get in such a row.
-    QVarLengthArray<uint, 64> fullRowAlpha(columns.size());
-    int firstFull = int(columns.size());
+    const int firstColumn = std::max(int(m_barLeft >> 16), m_barClip.left());
+    const int lastColumn = std::min(int((m_barRight + 65535) >> 16) - 1, m_barClip.right());
+    if (firstColumn > lastColumn)
+        return;
+    const int width = lastColumn - firstColumn + 1;
+    QVarLengthArray<qint64, 64> columns(width);
+    QVarLengthArray<uint, 64> fullRowAlpha(width);
+    int firstFull = width;
     int lastFull = -1;
-    for (int i = 0; i < columns.size(); ++i) {
+    for (int i = 0; i < width; ++i) {
+        columns[i] = covered(m_barLeft, m_barRight, firstColumn + i) * 255;
         fullRowAlpha[i] = static_cast<uint>((columns[i] << 16) >> 32);
         if (fullRowAlpha[i] >= 255) {
             firstFull = std::min(firstFull, i);
             lastFull = i;
         }
     }
-    auto blend = [color](QRgb& pixel, uint alpha) {
-        if (alpha >= 255)
-            pixel = color;
-        else if (alpha > 0)
-            pixel = byteMul(color, alpha) + byteMul(pixel, 255 - alpha);
+    auto rowsOf = [&](const PendingBar& bar) {
+        return std::pair(std::max(int(bar.top >> 16), m_barClip.top()),
+                         std::min(int((bar.bottom + 65535) >> 16) - 1, m_barClip.bottom()));
     };
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        const qint64 height = covered(t, b, y);
-        auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + pixels.left();
-        if (height == 65536 && firstFull <= lastFull) {
-            for (int i = 0; i < firstFull; ++i)
-                blend(line[i], fullRowAlpha[i]);
-            std::fill(line + firstFull, line + lastFull + 1, color);
-            for (int i = lastFull + 1; i < columns.size(); ++i)
-                blend(line[i], fullRowAlpha[i]);
-            continue;
+    int firstRow = std::numeric_limits<int>::max();
+    int lastRow = std::numeric_limits<int>::min();
+    for (const PendingBar& bar : bars) {
+        const auto [from, to] = rowsOf(bar);
+        firstRow = std::min(firstRow, from);
+        lastRow = std::max(lastRow, to);
+    }
+    if (firstRow > lastRow)
+        return;
+    // Per row, the last bar that covers it whole.
+    QVarLengthArray<qsizetype, 1024> lastWhole(lastRow - firstRow + 1);
+    std::fill(lastWhole.begin(), lastWhole.end(), qsizetype(-1));
+    if (firstFull <= lastFull) {
+        for (qsizetype j = 0; j < bars.size(); ++j) {
+            const int from = std::max(int((bars.at(j).top + 65535) >> 16), firstRow);
+            const int to = std::min(int(bars.at(j).bottom >> 16) - 1, lastRow);
+            for (int y = from; y <= to; ++y)
+                lastWhole[y - firstRow] = j;
         }
-        for (int i = 0; i < columns.size(); ++i)
-            blend(line[i], static_cast<uint>((height * columns[i]) >> 32));
+    }
+    uchar* bits = m_barImage->bits();
+    const qsizetype stride = m_barImage->bytesPerLine();
+    for (qsizetype j = 0; j < bars.size(); ++j) {
+        const PendingBar& bar = bars.at(j);
+        const QRgb color = bar.color;
+        auto blend = [color](QRgb& pixel, uint alpha) {
+            if (alpha >= 255)
+                pixel = color;
+            else if (alpha > 0)
+                pixel = byteMul(color, alpha) + byteMul(pixel, 255 - alpha);
+        };
+        const auto [from, to] = rowsOf(bar);
+        for (int y = from; y <= to; ++y) {
+            const qint64 height = covered(bar.top, bar.bottom, y);
+            if (height == 0)
+                continue;
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + firstColumn;
+            const bool hidden = lastWhole[y - firstRow] > j;
+            if (height == 65536) {
+                for (int i = 0; i < std::min(firstFull, width); ++i)
+                    blend(line[i], fullRowAlpha[i]);
+                if (!hidden && firstFull <= lastFull)
+                    std::fill(line + firstFull, line + lastFull + 1, color);
+                for (int i = std::max(lastFull + 1, firstFull); i < width; ++i)
+                    blend(line[i], fullRowAlpha[i]);
+                continue;
+            }
+            for (int i = 0; i < width; ++i) {
+                if (!hidden || i < firstFull || i > lastFull)
+                    blend(line[i], static_cast<uint>((height * columns[i]) >> 32));
+            }
+        }
     }
 }
 
@@ -589,7 +637,16 @@ bool PainterDrawingContext::fillLineRect(QPointF from, QPointF to, double width,
                              .intersected(m_pixelClip);
     if (pixels.isEmpty())
         return true;
-    fillCoverage(*image, pixels, left, right, top, bottom, qPremultiply(pen(key).color().rgba()));
+    const qint64 l = toFixed(left);
+    const qint64 r = toFixed(right);
+    if (!m_bars.isEmpty() &&
+        (image != m_barImage || l != m_barLeft || r != m_barRight || m_pixelClip != m_barClip))
+        flushBars();
+    m_barImage = image;
+    m_barLeft = l;
+    m_barRight = r;
+    m_barClip = m_pixelClip;
+    m_bars.append({toFixed(top), toFixed(bottom), qPremultiply(pen(key).color().rgba())});
     return true;
 }
 
@@ -628,6 +685,7 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
                 return;
             if (path.lineCapStyle() == BezierPath::LineCap::Butt && fillLineRect(from, to, width, key))
                 return;
+            flushBars();
             prepare();
             m_painter.setPen(pen(key));
             m_painter.drawLine(QLineF(from, to));
@@ -641,6 +699,7 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
     const StrokeGeometry geometry = strokeGeometry(path);
     if (geometry.polylines.isEmpty() && geometry.shapes.isEmpty())
         return;
+    flushBars();
 
     QList<Polyline> pieces;
     QList<std::array<QPointF, 3>> bevels;
@@ -705,6 +764,7 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
 
 void PainterDrawingContext::fillPath(const BezierPath& path)
 {
+    flushBars();
     // A lone oval, every mark of a graph: Qt fills it from its rectangle without building a path.
     const QList<BezierPath::Element>& elements = path.elements();
     if (elements.size() == 1 && elements.at(0).type == BezierPath::Element::Type::Oval) {
@@ -730,6 +790,7 @@ void PainterDrawingContext::fillPath(const BezierPath& path)
 void PainterDrawingContext::drawText(const QString& text, QPointF topLeft, const QFont& font,
                                      const Color& color)
 {
+    flushBars();
     endOvalRun();
     if (text.isEmpty() || !std::isfinite(topLeft.x()) || !std::isfinite(topLeft.y()))
         return;
@@ -741,6 +802,7 @@ void PainterDrawingContext::drawText(const QString& text, QPointF topLeft, const
 
 void PainterDrawingContext::frameRect(const QRectF& rect)
 {
+    flushBars();
     endOvalRun();
     const QRectF r = rect.normalized();
     if (!(r.width() > 0.0) || !(r.height() > 0.0) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
@@ -757,6 +819,7 @@ void PainterDrawingContext::frameRect(const QRectF& rect)
 
 void PainterDrawingContext::saveGraphicsState()
 {
+    flushBars();
     m_pixelClipWorkedOut = false;
     // Ovals under a clip may not be painted; the run of merged ones starts again on either side of it.
     endOvalRun();
@@ -768,6 +831,7 @@ void PainterDrawingContext::restoreGraphicsState()
 {
     if (savedStateCount() == 0)
         return;
+    flushBars();
     m_pixelClipWorkedOut = false;
     endOvalRun();
     DrawingContext::restoreGraphicsState();
@@ -776,6 +840,7 @@ void PainterDrawingContext::restoreGraphicsState()
 
 void PainterDrawingContext::clipToRect(const QRectF& rect)
 {
+    flushBars();
     m_pixelClipWorkedOut = false;
     endOvalRun();
     const QRectF r = rect.normalized();

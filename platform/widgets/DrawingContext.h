@@ -108,7 +108,12 @@ public:
     explicit PainterDrawingContext(QPainter& painter);
     ~PainterDrawingContext() override;
 
-    QPainter& painter() const { return m_painter; }
+    // The painter, with everything drawn so far painted on it.
+    QPainter& painter() const
+    {
+        const_cast<PainterDrawingContext*>(this)->flushBars();
+        return m_painter;
+    }
 
     // Off by default. On, raster devices too get every oval and every path whole, as vector devices do:
     // the picture to compare the shortcuts against.
@@ -158,14 +163,14 @@ private:
     // outside the clip the painter had when the context was made (false when it had none).
     bool outsideClip(const QRectF& bounds, double margin) const;
     // A flat-capped segment that runs straight down the device, of an opaque colour, is the
-    // rectangle it covers: painted here straight into the image (see fillCoverage), as Qt would paint it
-    // but without its per-row work. False, and nothing painted, where that does not apply.
+    // rectangle it covers: painted straight into the image (see flushBars), as Qt would paint it but
+    // without its work per row. False, and nothing painted, where that does not apply.
     bool fillLineRect(QPointF from, QPointF to, double width, const PenKey& key);
     // The painter's image while it can be written directly (m_pixelClip then says where, unless
     // m_pixelClipUsable is false: its clip is not a rectangle of whole device pixels); nullptr otherwise.
     QImage* pixelTarget();
-    static void fillCoverage(QImage& image, const QRect& pixels, double left, double right, double top,
-                             double bottom, QRgb color);
+    // Paints the bars waiting in m_bars; every other operation calls it first.
+    void flushBars();
 
     QPainter& m_painter;
     bool m_prepared = false;
@@ -186,6 +191,19 @@ private:
     QRect m_pixelClip;
     bool m_pixelClipWorkedOut = false;
     bool m_pixelClipUsable = false;
+    // A stack of bars that share their columns, kept until something else is drawn: each in 16.16 fixed
+    // point device rows and its premultiplied colour, all between m_barLeft and m_barRight within m_barClip.
+    struct PendingBar
+    {
+        qint64 top;
+        qint64 bottom;
+        QRgb color;
+    };
+    QList<PendingBar> m_bars;
+    QImage* m_barImage = nullptr;
+    qint64 m_barLeft = 0;
+    qint64 m_barRight = 0;
+    QRect m_barClip;
 };
 
 // A painter context made current for the guard's lifetime: what a paint event or an export sets up.

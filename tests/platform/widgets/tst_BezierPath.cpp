@@ -411,10 +411,15 @@ void TestBezierPath::straightSegmentsPaintAsQtPaintsThem()
         double width;
         Color color;
     };
-    const QList<Bar> bars{
-        {10.3, 3.2, 40.7, 9.0, Color::redColor()},    {13.77, 40.7, 12.25, 9.0, Color::blueColor()},
-        {21.5, 5.0, 30.0, 4.4, Color::greenColor()},  {22.1, 30.0, 50.9, 1.7, Color::orangeColor()},
-        {30.0, 8.6, 20.3, 0.5, Color::purpleColor()}, {33.33, 0.4, 44.4, 12.0, Color::blackColor()}};
+    const QList<Bar> bars{{10.3, 3.2, 40.7, 9.0, Color::redColor()},
+                          // Over the one before, whole rows and a row's part of it.
+                          {10.3, 10.5, 30.25, 9.0, Color::greenColor()},
+                          {10.3, 24.0, 3.6, 9.0, Color::blueColor()},
+                          {13.77, 40.7, 12.25, 9.0, Color::blueColor()},
+                          {21.5, 5.0, 30.0, 4.4, Color::greenColor()},
+                          {22.1, 30.0, 50.9, 1.7, Color::orangeColor()},
+                          {30.0, 8.6, 20.3, 0.5, Color::purpleColor()},
+                          {33.33, 0.4, 44.4, 12.0, Color::blackColor()}};
     auto point = [&](double at, double along) { return across ? QPointF(along, at) : QPointF(at, along); };
     auto canvas = [&]() {
         QImage image((QSizeF(60, 60) * scale).toSize(), format);
