@@ -343,6 +343,10 @@ DrawingContextScope::~DrawingContextScope()
 
 PainterDrawingContext::PainterDrawingContext(QPainter& painter) : m_painter(painter)
 {
+    // A pass nested in another (a view rendered into another's painter) paints after what the outer one
+    // has drawn so far.
+    if (auto* outer = dynamic_cast<PainterDrawingContext*>(DrawingContext::current()))
+        outer->flushBars();
     if (painter.isActive() && painter.hasClipping() && isRaster() &&
         painter.deviceTransform().type() <= QTransform::TxScale) {
         m_clipPixels = painter.deviceTransform().mapRect(painter.clipBoundingRect());

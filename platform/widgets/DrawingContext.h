@@ -82,8 +82,9 @@ private:
 // The pen, brush and antialiasing hints an operation sets stay on the painter until the context ends,
 // when they return to what they were before its first operation: a save() and restore() around each
 // operation would cost more than drawing a bar of a graph. Code that paints on the painter directly
-// during a pass sets the pen and brush it needs, as any QPainter user does, and clips only through the
-// context (which keeps track of the clip for the pixels it writes itself, see below).
+// during a pass sets the pen and brush it needs, as any QPainter user does, clips only through the
+// context (which keeps track of the clip for the pixels it writes itself, see below), and takes the painter
+// from painter(), which first paints the bars the context keeps waiting.
 //
 // Pens and brushes are kept for the context's lifetime (one pass), keyed by colour and line style, so a
 // pass that alternates a few colours does not build a pen per stroke. Nothing drawn is kept.

@@ -67,6 +67,7 @@ private slots:
     void ovalAfterOtherDrawingIsPaintedAgain();
     void straightSegmentsPaintAsQtPaintsThem_data();
     void straightSegmentsPaintAsQtPaintsThem();
+    void waitingBarsKeepTheirOrder();
     void frameRectLiesInside_data();
     void frameRectLiesInside();
     void namedColours_data();
@@ -457,6 +458,45 @@ void TestBezierPath::straightSegmentsPaintAsQtPaintsThem()
         }
     }
     QCOMPARE(drawn, expected);
+}
+
+void TestBezierPath::waitingBarsKeepTheirOrder()
+{
+    // A bar written into the pixels waits for what comes next; whatever paints after it paints over it.
+    const BezierPath bar = line({QPointF(20, 5), QPointF(20, 35)}, 10);
+    QImage image = whiteImage(40, 40);
+    {
+        QPainter painter(&image);
+        PainterContextGuard outer(painter);
+        Color::redColor().set();
+        bar.stroke();
+        {
+            // A pass nested in this one, as a view rendered into another's painter.
+            PainterContextGuard inner(painter);
+            Color::blueColor().set();
+            bar.stroke();
+        }
+        Color::greenColor().set();
+        bar.stroke();
+        // Painting on the painter itself, over the left half.
+        outer.context().painter().fillRect(QRectF(0, 0, 20, 40), Qt::black);
+    }
+    QCOMPARE(image.pixel(17, 20), QColor(Qt::black).rgb());
+    QCOMPARE(image.pixel(22, 20), QColor(Qt::green).rgb());
+
+    image = whiteImage(40, 40);
+    {
+        QPainter painter(&image);
+        PainterContextGuard outer(painter);
+        Color::redColor().set();
+        bar.stroke();
+        {
+            PainterContextGuard inner(painter);
+            Color::blueColor().set();
+            bar.stroke();
+        }
+    }
+    QCOMPARE(image.pixel(22, 20), QColor(Qt::blue).rgb());
 }
 
 void TestBezierPath::frameRectLiesInside_data()
