@@ -82,6 +82,15 @@ ClinicWindow::ClinicWindow(const QString& folder, const QString& extension, QWid
     bandedStyle->setParent(this);
     m_table->verticalScrollBar()->setStyle(bandedStyle);
     m_table->horizontalScrollBar()->setStyle(bandedStyle);
+    // Each bar draws every pixel of its box (its groove is opaque) and fills the box that holds it, so
+    // neither needs what is behind it painted first. Otherwise a change of a bar, and the view's raising
+    // of the horizontal bar's box above the vertical one's at every relayout, have the window, the tabs
+    // and the table's frame paint their backgrounds behind the bars again, in fills as tall as the bars.
+    for (QScrollBar* bar : {m_table->verticalScrollBar(), m_table->horizontalScrollBar()}) {
+        bar->setAttribute(Qt::WA_OpaquePaintEvent);
+        if (QWidget* box = bar->parentWidget(); box && box != m_table)
+            box->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     m_tabs->addTab(m_table, tr("Patients"));
 
     m_graph = new CohortGraphView(m_tabs);

@@ -16,11 +16,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
@@ -51,6 +53,7 @@ private slots:
     void bandsAreStoredOnlyWhenEdited();
     void researchExport();
     void readingProgressPaintedAtTheNextTurn();
+    void scrollBarsCoverTheirBoxes();
 
 private:
     ClinicWindow* window();
@@ -380,6 +383,46 @@ void TestClinicWindow::readingProgressPaintedAtTheNextTurn()
     QSignalSpy finished(folder, &ClinicFolder::loadingFinished);
     QVERIFY(finished.wait(20000));
     QCOMPARE(folder->model()->rowCount(), 4);
+}
+
+// The table's scroll bars and their boxes are painted without what is behind them: that holds only while
+// each bar draws every pixel of its box opaque, in every state it is in while the table fills.
+void TestClinicWindow::scrollBarsCoverTheirBoxes()
+{
+    ClinicWindow w(m_dir.path(), QStringLiteral("pelion"));
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(360, 260); // small enough for both bars
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy finished(w.clinicFolder(), &ClinicFolder::loadingFinished);
+    QVERIFY(w.clinicFolder()->isLoading() ? finished.wait(20000) : true);
+    QTableView* table = w.tableView();
+    // Four rows taller and eleven columns wider than the table.
+    table->verticalHeader()->setDefaultSectionSize(120);
+    for (int column = 0; column < ClinicModel::ColumnCount; ++column)
+        table->setColumnWidth(column, 120);
+    QCoreApplication::processEvents();
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    for (QScrollBar* bar : {table->verticalScrollBar(), table->horizontalScrollBar()}) {
+        QVERIFY(bar->isVisible());
+        QWidget* box = bar->parentWidget();
+        QVERIFY(box && box != table);
+        for (const bool pressed : {false, true}) {
+            if (pressed)
+                QTest::mousePress(bar, Qt::LeftButton, {}, bar->rect().center());
+            QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            box->render(&image, {}, {}, QWidget::DrawChildren);
+            if (pressed)
+                QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->rect().center());
+            int seeThrough = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    seeThrough += qAlpha(image.pixel(x, y)) == 255 ? 0 : 1;
+            }
+            QCOMPARE(seeThrough, 0);
+        }
+    }
 }
 
 QTEST_MAIN(TestClinicWindow)
