@@ -87,10 +87,6 @@ void BRDocument::doExport(bool flag)
     synchronizeToData();
     setCurrentExam(lastExam());
     synchronizeFromData();
-    // The ages the graphs plot are worked out (and kept) here, before the export draws its two pictures of
-    // the page on two threads at once: those then only read them.
-    for (std::int64_t i = 0; i < examinationCount(); ++i)
-        hasAgeForIndex(i);
     LoomworkDocument::doExport(flag);
 }
 

@@ -15,13 +15,11 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
-#include <QScopeGuard>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent>
 #include <algorithm>
 #include <exception>
-#include <future>
 #include <utility>
 
 using namespace LoomworkExport::detail;
@@ -109,52 +107,26 @@ QThreadPool* encodingPool()
     return &pool;
 }
 
-// The threads that draw a PNG beside the views' thread and then encode it. Each task holds a claimed core,
-// so there are never more tasks than cores and one starts at once, while the views' thread waits for it;
-// the threads stay, and so do the fonts they have loaded.
-QThreadPool* besidePool()
-{
-    struct Pool : QThreadPool
-    {
-        Pool()
-        {
-            setMaxThreadCount(CoreBudget::cores());
-            setExpiryTimeout(-1);
-        }
-    };
-    static Pool pool;
-    return &pool;
-}
-
-// The export's PNG is opaque (white behind the picture), encoded for speed.
-bool drawPng(const LoomworkExport::Picture& picture, QImage* image, QString* error)
+// The export's PNG is opaque (white behind the picture), encoded for speed on another core.
+bool renderPng(const LoomworkExport::Picture& picture, QFuture<EncodedPng>* png, QString* error)
 {
     GuardedDraw draw{picture, nullptr};
-    *image =
+    const QImage image =
         DrawingOutput::renderImage(picture.size, draw.function(), kPngScale, Qt::white, QImage::Format_RGB32);
     if (draw.failed(error))
         return false;
-    if (image->isNull()) {
+    if (image.isNull()) {
         *error = tr("The picture is too large for an image.");
         return false;
     }
-    return true;
-}
-
-EncodedPng encoded(const QImage& image)
-{
-    EncodedPng encoded;
-    if (!PngEncoder::encode(image, &encoded.bytes, &encoded.error))
-        encoded.error = thenSentence(tr("The image could not be encoded."), encoded.error);
-    return encoded;
-}
-
-void encodePng(const QImage& image, QFuture<EncodedPng>* png)
-{
     *png = QtConcurrent::run(encodingPool(), [image] {
         const CoreBudget::Claim core(1);
-        return encoded(image);
+        EncodedPng encoded;
+        if (!PngEncoder::encode(image, &encoded.bytes, &encoded.error))
+            encoded.error = thenSentence(tr("The image could not be encoded."), encoded.error);
+        return encoded;
     });
+    return true;
 }
 
 QString cannotWrite(const QString& path, const QString& reason)
@@ -236,58 +208,9 @@ bool LoomworkExport::detail::renderExport(const Picture& picture, const QString&
         *error = tr("The page shows nothing to export.");
         return false;
     }
-    // With a core free, the PNG's picture is drawn on it while this thread draws the PDF page, and encoded
-    // there from the moment it is drawn: the views are only read meanwhile, and the picture is drawn before
-    // this returns (the window may change afterwards). Without one, the PDF page is drawn first, then the
-    // PNG, which is encoded on another thread.
-    auto core = std::make_shared<CoreBudget::Claim>(1);
-    if (core->count() == 0) {
-        core.reset();
-        QImage image;
-        QString pngError;
-        if (!renderPdf(picture, title, &rendered->pdf, error))
-            return false;
-        if (!drawPng(picture, &image, &pngError)) {
-            *error = pngError;
-            return false;
-        }
-        encodePng(image, &rendered->png);
-        return true;
-    }
-    struct Beside
-    {
-        std::promise<void> drawn;
-        bool ok = false;
-        QString error;
-    };
-    auto beside = std::make_shared<Beside>();
-    std::future<void> drawn = beside->drawn.get_future();
-    bool pdfDrawn = false;
-    rendered->png = QtConcurrent::run(besidePool(), [&picture, beside, core] {
-        QImage image;
-        try {
-            beside->ok = drawPng(picture, &image, &beside->error);
-        } catch (...) {
-            beside->error = describeCurrentException();
-        }
-        const bool ok = beside->ok;
-        // From here on the picture (and the views) may be gone.
-        beside->drawn.set_value();
-        return ok ? encoded(image) : EncodedPng{};
-    });
-    {
-        // The other thread draws from the picture and the views: this returns only once it is done, even
-        // when the PDF page throws.
-        const auto waitForPicture = qScopeGuard([&drawn] { drawn.wait(); });
-        pdfDrawn = renderPdf(picture, title, &rendered->pdf, error);
-    }
-    if (!pdfDrawn)
-        return false;
-    if (!beside->ok) {
-        *error = beside->error;
-        return false;
-    }
-    return true;
+    // Both pictures are drawn here, on the views' thread, one after the other; only the PNG's encoding
+    // runs elsewhere, and the window may change while it does.
+    return renderPdf(picture, title, &rendered->pdf, error) && renderPng(picture, &rendered->png, error);
 }
 
 void LoomworkExport::detail::PageTurn::waitToWrite() const

@@ -6,7 +6,6 @@
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
 #include "graphs/BRLegendView.h"
-#include "platform/core/CoreBudget.h"
 #include "tests/support/PdfInspection.h"
 
 #include <QAction>
@@ -14,7 +13,6 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -61,8 +59,6 @@ private slots:
     void exportStoresEditsFirstAndStaysOnTheLastExamination();
     void autoExportWritesBothTabsUnderNewNames();
     void printCommandPrintsTheSelectedPage();
-    void picturesDrawnAtOnceAreThoseDrawnInTurn_data();
-    void picturesDrawnAtOnceAreThoseDrawnInTurn();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -173,47 +169,6 @@ void TestGraphExport::printCommandPrintsTheSelectedPage()
     // Printing is not an edit and does not move to another examination.
     QCOMPARE(m_document->currentExam(), 0);
     QVERIFY(!m_document->isDocumentEdited());
-}
-
-void TestGraphExport::picturesDrawnAtOnceAreThoseDrawnInTurn_data()
-{
-    QTest::addColumn<int>("tab");
-    QTest::newRow("score") << 0;
-    QTest::newRow("contribution") << 1;
-}
-
-void TestGraphExport::picturesDrawnAtOnceAreThoseDrawnInTurn()
-{
-    // With a core free, the PNG's picture is drawn on it while the PDF page draws here; without one, one
-    // after the other. The files must not tell which.
-    QFETCH(int, tab);
-    tabsOf(m_document)->setCurrentIndex(tab);
-    const LoomworkExport::Picture picture =
-        LoomworkExport::pictureOfPage(tabsOf(m_document)->currentWidget());
-    QVERIFY(!picture.isEmpty());
-    QTemporaryDir folder;
-    auto exportInto = [&](const QString& name) {
-        QString error;
-        const bool written =
-            LoomworkExport::writeExport(picture, folder.filePath(name + QStringLiteral(".pdf")),
-                                        folder.filePath(name + QStringLiteral(".png")), name, &error);
-        QVERIFY2(written, qPrintable(error));
-    };
-    QVERIFY(CoreBudget::available() > 0);
-    exportInto(QStringLiteral("at once"));
-    {
-        const CoreBudget::Claim everyCore(CoreBudget::cores());
-        exportInto(QStringLiteral("in turn"));
-    }
-    QVERIFY(readAll(folder.filePath(QStringLiteral("at once.png"))) ==
-            readAll(folder.filePath(QStringLiteral("in turn.png"))));
-    // The PDF files differ in their title and creation time alone.
-    auto page = [&](const QString& name) {
-        QByteArray pdf = readAll(folder.filePath(name + QStringLiteral(".pdf")));
-        static const QRegularExpression variable(QStringLiteral("/(Title|CreationDate) \\([^)]*\\)"));
-        return QString::fromLatin1(pdf).replace(variable, QString());
-    };
-    QCOMPARE(page(QStringLiteral("at once")), page(QStringLiteral("in turn")));
 }
 
 QTEST_MAIN(TestGraphExport)
