@@ -15,8 +15,7 @@
 
 namespace {
 
-// Each thread has its own: an export draws its PDF page and its PNG at once.
-thread_local DrawingContext* g_current = nullptr;
+DrawingContext* g_current = nullptr;
 
 // Few enough that a linear search is cheaper than hashing; a pass uses a handful of colours.
 constexpr qsizetype kMaxCachedStyles = 16;

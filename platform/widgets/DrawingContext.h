@@ -21,7 +21,7 @@ class BezierPath;
 // same drawing code can paint (PainterDrawingContext) or be recorded for tests (RecordingDrawingContext).
 // Like Cocoa's graphics state, the colours and the clip can be saved and restored in nested pairs; a pass
 // starts unclipped (beyond its device) and ends with every state it saved restored by its scopes.
-// The current context is the calling thread's own: a context is used on the thread that made it current.
+// Single-threaded, like all drawing in the program.
 class DrawingContext
 {
 public:

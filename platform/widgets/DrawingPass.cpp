@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -25,25 +25,14 @@ QString describe(std::exception_ptr exception)
     return QCoreApplication::translate("DrawingPass", "An unexpected internal error occurred.");
 }
 
-// unlessReported: the view's mark is looked at (and set) once the report reaches the view's thread, for a
-// pass that ran on another.
-void reportLater(QWidget* view, const QString& reason, bool unlessReported = false)
+void reportLater(QWidget* view, const QString& reason)
 {
     QPointer<QWidget> guard(view);
     QObject* context = view ? static_cast<QObject*>(view) : QCoreApplication::instance();
-    // Queued to the view's thread, from whichever thread drew.
-    QMetaObject::invokeMethod(
-        context,
-        [guard, reason, unlessReported]() {
-            if (unlessReported && guard) {
-                if (guard->property(kFailureReportedProperty).toBool())
-                    return;
-                guard->setProperty(kFailureReportedProperty, true);
-            }
-            reportFailure(guard ? guard->window() : nullptr,
-                          QCoreApplication::translate("DrawingPass", "The view could not be drawn."), reason);
-        },
-        Qt::QueuedConnection);
+    QTimer::singleShot(0, context, [guard, reason]() {
+        reportFailure(guard ? guard->window() : nullptr,
+                      QCoreApplication::translate("DrawingPass", "The view could not be drawn."), reason);
+    });
 }
 
 } // namespace
@@ -56,14 +45,6 @@ bool DrawingPass::run(QWidget* view, DrawingContext& context, const std::functio
         draw();
     } catch (...) {
         failure = std::current_exception();
-    }
-    // The mark of a failure reported is the view's own thread's to keep: a pass on another thread (an
-    // export's second picture) leaves it to the report, which that thread runs after its own pass has
-    // marked the same failure, so the failure is told once.
-    if (view && QThread::currentThread() != view->thread()) {
-        if (failure)
-            reportLater(view, describe(failure), true);
-        return !failure;
     }
     const bool alreadyReported = view && view->property(kFailureReportedProperty).toBool();
     if (!failure) {

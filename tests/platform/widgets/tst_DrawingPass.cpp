@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <QtTest>
 #include <stdexcept>
-#include <thread>
 
 // A failing drawing pass stops drawing, leaves no context behind and is reported once, later.
 class TestDrawingPass : public QObject
@@ -21,8 +20,6 @@ private slots:
     void cleanup() { setFailureReporter({}); }
     void failureStopsThePassAndIsReportedOnce();
     void eachViewIsReportedOnItsOwn();
-    void passOnAnotherThreadIsReportedOnce_data();
-    void passOnAnotherThreadIsReportedOnce();
     void renderIntoScalesPlacesAndClipsTheView();
 
 private:
@@ -73,40 +70,6 @@ void TestDrawingPass::eachViewIsReportedOnItsOwn()
     QVERIFY(!DrawingPass::run(&first, context, failing));
     QVERIFY(!DrawingPass::run(&second, context, failing));
     QTRY_COMPARE(m_reports.size(), 2);
-}
-
-void TestDrawingPass::passOnAnotherThreadIsReportedOnce_data()
-{
-    QTest::addColumn<bool>("ownThreadFails");
-    // An export draws the same view on both threads at once; both fail alike.
-    QTest::newRow("both passes fail") << true;
-    QTest::newRow("only the other thread's fails") << false;
-}
-
-void TestDrawingPass::passOnAnotherThreadIsReportedOnce()
-{
-    QFETCH(bool, ownThreadFails);
-    QWidget view;
-    auto failing = []() { throw std::runtime_error("no patient record"); };
-    bool otherPassed = true;
-    std::thread other([&] {
-        RecordingDrawingContext context;
-        otherPassed = DrawingPass::run(&view, context, failing);
-    });
-    other.join();
-    QVERIFY(!otherPassed);
-    RecordingDrawingContext context;
-    if (ownThreadFails)
-        QVERIFY(!DrawingPass::run(&view, context, failing));
-    else
-        QVERIFY(DrawingPass::run(&view, context, []() {}));
-    QTRY_COMPARE(m_reports, QStringList{QStringLiteral("no patient record")});
-    QCoreApplication::processEvents();
-    QCOMPARE(m_reports.size(), 1);
-    // Told once: the view's next failing pass is not news.
-    QVERIFY(!DrawingPass::run(&view, context, failing));
-    QCoreApplication::processEvents();
-    QCOMPARE(m_reports.size(), 1);
 }
 
 void TestDrawingPass::renderIntoScalesPlacesAndClipsTheView()
