@@ -78,7 +78,7 @@ void BRCummulativeGraphView::drawGraph()
         clipToSeriesArea(clip);
     Color::grayColor().set();
     line.stroke();
-    m_lineLeftRanges.store(lineLeavesRanges, std::memory_order_relaxed);
+    m_lineLeftRanges = lineLeavesRanges;
 }
 
 bool BRCummulativeGraphView::isOverExamination(std::int64_t i, QPointF viewPoint) const
@@ -108,7 +108,7 @@ QRectF BRCummulativeGraphView::rectForExaminationScores(std::int64_t i) const
             lineLeavesRanges =
                 !isWithinRanges(data->ageForIndex(j), static_cast<double>(data->scoreForIndex(j)));
     }
-    if (lineLeavesRanges != m_lineLeftRanges.load(std::memory_order_relaxed))
+    if (lineLeavesRanges != m_lineLeftRanges)
         return rect();
     if (!data->hasAgeForIndex(i))
         return {}; // not plotted: nothing of it is drawn

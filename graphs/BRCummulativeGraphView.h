@@ -2,8 +2,6 @@
 
 #include "graphs/BRGraphView.h"
 
-#include <atomic>
-
 // The total score of every examination over the patient's age: a gray line through the examinations in
 // list order, a black mark at each, and a faint blue disc behind the current one when the document asks
 // for the highlight. Examinations without a positive age are left out; one whose score lies outside the
@@ -31,7 +29,6 @@ protected:
     QRectF rectForExaminationScores(std::int64_t i) const override;
 
 private:
-    // Whether the last pass clipped the line to the plot area (a score outside the ranges). Atomic: an
-    // export draws the graph on two threads at once.
-    std::atomic<bool> m_lineLeftRanges = false;
+    // Whether the last pass clipped the line to the plot area (a score outside the ranges).
+    bool m_lineLeftRanges = false;
 };

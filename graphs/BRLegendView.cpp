@@ -10,7 +10,6 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -94,26 +93,15 @@ void BRLegendView::setOwningDocument(LoomworkDocument* document)
     update();
 }
 
-bool BRLegendView::keepsMeasurements() const
-{
-    // An export draws the legend on another thread too, while this one draws it: only the view's own
-    // thread keeps what it measured; another measures for itself.
-    return QThread::currentThread() == thread();
-}
-
-BRLegendView::Metrics BRLegendView::metrics() const
+const BRLegendView::Metrics& BRLegendView::metrics() const
 {
     // Measured once per font (the application font may change): the legend's places follow from these.
     const QFont font = Font::labelFontOfSize(kFontSize);
-    auto measure = [&font] {
+    if (!m_metrics || m_metrics->font != font) {
         const TextAttributes attributes{font, {}};
-        return Metrics{font, sizeWithAttributes(QStringLiteral("Notes:\rW"), attributes).height(),
-                       sizeWithAttributes(QStringLiteral("W"), attributes).height()};
-    };
-    if (!keepsMeasurements())
-        return measure();
-    if (!m_metrics || m_metrics->font != font)
-        m_metrics = measure();
+        m_metrics = Metrics{font, sizeWithAttributes(QStringLiteral("Notes:\rW"), attributes).height(),
+                            sizeWithAttributes(QStringLiteral("W"), attributes).height()};
+    }
     return *m_metrics;
 }
 
@@ -122,7 +110,7 @@ QList<QRectF> BRLegendView::lineRects() const
     // Every text stays inside the frame, as far from its right and bottom sides as the first line is from
     // its left and top: one line each, the last (the notes) wrapped over the rest of the height.
     const QRectF inside = QRectF(rect()).adjusted(kLeft, kTop, -kLeft, -kTop);
-    const Metrics measured = metrics();
+    const Metrics& measured = metrics();
     const double step = lineStep(inside.height(), measured.notesLabelHeight, measured.lineHeight);
     QList<QRectF> rects;
     rects.reserve(std::size(kLines));
@@ -140,8 +128,6 @@ QString BRLegendView::fittedLine(qsizetype line, const QString& text, const QSiz
 {
     // A line drawn again as it stands (most lines at every draw, the note between keystrokes elsewhere)
     // is not fitted again.
-    if (!keepsMeasurements())
-        return fittedText(text, size, attributes);
     if (m_fittedLines.size() != static_cast<qsizetype>(std::size(kLines)))
         m_fittedLines.resize(static_cast<qsizetype>(std::size(kLines)));
     FittedLine& fitted = m_fittedLines[line];

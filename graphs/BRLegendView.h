@@ -67,9 +67,7 @@ private:
         double notesLabelHeight = 0.0; // the notes' label and a first line of notes
         double lineHeight = 0.0;       // one line
     };
-    Metrics metrics() const;
-    // Whether this thread keeps the measurements below (the view's own does).
-    bool keepsMeasurements() const;
+    const Metrics& metrics() const;
 
     struct FittedLine
     {
