@@ -89,13 +89,14 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     bool built = true;
     if (document->decodesBesideWindow()) {
         // A long series takes as long to decode, and its bytes about as long to hash, as the window takes
-        // to build: all at once. The futures are always waited for before the document can go.
+        // to build: all at once. The futures are always waited for before the document can go. Where no
+        // thread can be started, the deferred policy lets the work run here, at get(), instead of failing.
+        constexpr auto policy = std::launch::async | std::launch::deferred;
         std::future<FileIdentity> identity =
-            std::async(std::launch::async, [path, data] { return FileIdentity::ofContent(path, data); });
-        std::future<std::function<bool()>> decoding =
-            std::async(std::launch::async, [document, data, name = type->name] {
-                return document->decodeDataRepresentation(data, name);
-            });
+            std::async(policy, [path, data] { return FileIdentity::ofContent(path, data); });
+        std::future<std::function<bool()>> decoding = std::async(policy, [document, data, name = type->name] {
+            return document->decodeDataRepresentation(data, name);
+        });
         built = buildWindowContents(document);
         document->m_fileIdentity = identity.get();
         load([&] { return decoding.get()(); });

@@ -354,6 +354,8 @@ void TestClinicWindow::readingProgressPaintedAtTheNextTurn()
     folder->threadPool()->setMaxThreadCount(1);
     QSemaphore release;
     folder->threadPool()->start([&release] { release.acquire(); });
+    // A check that fails returns early: the held task must still end, or the pool waits for it forever.
+    auto unblock = qScopeGuard([&release] { release.release(); });
     folder->open(m_dir.path(), QStringLiteral("pelion"));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -379,6 +381,7 @@ void TestClinicWindow::readingProgressPaintedAtTheNextTurn()
     QCOMPARE(progress->value(), 3);
     QTRY_VERIFY(paints > 0);
     progress->removeEventFilter(&filter);
+    unblock.dismiss();
     release.release();
     QSignalSpy finished(folder, &ClinicFolder::loadingFinished);
     QVERIFY(finished.wait(20000));
