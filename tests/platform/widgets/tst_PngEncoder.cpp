@@ -1,49 +1,13 @@
 #include "platform/core/CoreBudget.h"
 #include "platform/widgets/PngEncoder.h"
+#include "tests/support/SampleChart.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QPainter>
 #include <QtTest>
 
 namespace {
-
-// A graph at the export's scale: grid, axes with labels, an anti-aliased line through many points, marks.
-QImage chart(QImage::Format format, const QColor& background, const QSize& size = QSize(1834, 932))
-{
-    QImage image(size, format);
-    image.fill(background);
-    image.setDotsPerMeterX(5669);
-    image.setDotsPerMeterY(5669);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size.width() / 1834.0, size.height() / 932.0);
-    painter.setPen(QPen(QColor(220, 220, 220), 1));
-    for (int x = 100; x < 1800; x += 85)
-        painter.drawLine(x, 40, x, 860);
-    for (int y = 40; y < 870; y += 41)
-        painter.drawLine(100, y, 1800, y);
-    painter.setPen(QPen(Qt::black, 2));
-    painter.drawRect(100, 40, 1700, 820);
-    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 18));
-    for (int i = 0; i <= 20; ++i)
-        painter.drawText(QPointF(90 + i * 85, 900), QString::number(i));
-    std::uint32_t seed = 7;
-    QPointF previous;
-    for (int i = 0; i < 400; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const QPointF p(100 + i * 4.25, 100 + (seed >> 16) % 700);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(200, 30, 30, 160));
-        painter.drawEllipse(p, 6, 6);
-        painter.setPen(QPen(QColor(20, 60, 200), 4));
-        if (i > 0)
-            painter.drawLine(previous, p);
-        previous = p;
-    }
-    return image;
-}
 
 QByteArray encodedByQt(const QImage& image)
 {
@@ -90,9 +54,9 @@ void TestPngEncoder::samePixelsAsQtsWriter_data()
     QTest::addColumn<QImage>("image");
     QTest::addColumn<int>("expectedColourType");
 
-    QTest::newRow("opaque chart") << chart(QImage::Format_RGB32, Qt::white) << 2;
+    QTest::newRow("opaque chart") << sampleChart(QImage::Format_RGB32, Qt::white) << 2;
     QTest::newRow("premultiplied, partly transparent")
-        << chart(QImage::Format_ARGB32_Premultiplied, QColor(0, 128, 0, 90), QSize(611, 311)) << 6;
+        << sampleChart(QImage::Format_ARGB32_Premultiplied, QColor(0, 128, 0, 90), QSize(611, 311)) << 6;
     QImage odd(3, 1, QImage::Format_RGB32);
     odd.setPixel(0, 0, qRgb(255, 0, 0));
     odd.setPixel(1, 0, qRgb(0, 255, 1));
@@ -103,7 +67,7 @@ void TestPngEncoder::samePixelsAsQtsWriter_data()
         for (int x = 0; x < gray.width(); ++x)
             gray.scanLine(y)[x] = static_cast<uchar>(x * 7 + y * 3);
     QTest::newRow("grayscale") << gray << 2;
-    QImage texts = chart(QImage::Format_RGB888, Qt::white, QSize(301, 77));
+    QImage texts = sampleChart(QImage::Format_RGB888, Qt::white, QSize(301, 77));
     texts.setText(QStringLiteral("Title"), QStringLiteral("Score – AB123"));
     QTest::newRow("RGB888 with a text") << texts << 2;
 }
@@ -134,7 +98,7 @@ void TestPngEncoder::samePixelsAsQtsWriter()
 
 void TestPngEncoder::drawingStaysSmall()
 {
-    const QImage image = chart(QImage::Format_RGB32, Qt::white);
+    const QImage image = sampleChart(QImage::Format_RGB32, Qt::white);
     QByteArray png;
     QVERIFY(PngEncoder::encode(image, &png));
     const QByteArray reference = encodedByQt(image);
@@ -146,10 +110,10 @@ void TestPngEncoder::drawingStaysSmall()
 void TestPngEncoder::sameBytesWhicheverCoresAreFree_data()
 {
     QTest::addColumn<QImage>("image");
-    QTest::newRow("opaque, 32-bit") << chart(QImage::Format_RGB32, Qt::white);
-    QTest::newRow("opaque, 24-bit") << chart(QImage::Format_RGB888, Qt::white, QSize(917, 600));
+    QTest::newRow("opaque, 32-bit") << sampleChart(QImage::Format_RGB32, Qt::white);
+    QTest::newRow("opaque, 24-bit") << sampleChart(QImage::Format_RGB888, Qt::white, QSize(917, 600));
     QTest::newRow("partly transparent")
-        << chart(QImage::Format_ARGB32, QColor(0, 0, 90, 40), QSize(917, 600));
+        << sampleChart(QImage::Format_ARGB32, QColor(0, 0, 90, 40), QSize(917, 600));
 }
 
 void TestPngEncoder::sameBytesWhicheverCoresAreFree()
