@@ -145,7 +145,13 @@ QStringList LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabV
             return QStringList();
         };
         if (!interactive && writeScheduler()) {
-            writeScheduler()([finish] { finish(nullptr); });
+            // The page's turns are given when its job goes, run or not: a job a scheduler dropped (or failed
+            // to take) must not keep the next page of the document waiting for them.
+            const auto giveTurns = std::shared_ptr<void>(nullptr, [turn](void*) {
+                if (turn)
+                    turn->finished();
+            });
+            writeScheduler()([finish, giveTurns] { finish(nullptr); });
             return;
         }
         written = finish(parent);

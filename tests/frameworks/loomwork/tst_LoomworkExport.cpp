@@ -22,7 +22,12 @@
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace PdfInspection;
 
@@ -154,6 +159,7 @@ private slots:
     void failuresAreReportedWithTheReason();
     void fullDiskIsReportedAndNamesWhatWasWritten_data();
     void fullDiskIsReportedAndNamesWhatWasWritten();
+    void droppedPageJobLeavesTheNextPageItsTurn();
     void printsOneLandscapeVectorPage();
 
 private:
@@ -499,6 +505,37 @@ void TestLoomworkExport::fullDiskIsReportedAndNamesWhatWasWritten()
                  "No space left on device. Written for this document: “AB Score.pdf”, “AB Score.png”.")),
              qPrintable(message));
     QCOMPARE(filesIn(disk.path()), (QStringList{"AB Score.pdf", "AB Score.png", "filler"}));
+}
+
+void TestLoomworkExport::droppedPageJobLeavesTheNextPageItsTurn()
+{
+    Window window;
+    window.tabs.setCurrentIndex(0);
+    QTemporaryDir folder;
+    const QString documentFile = QDir(folder.path()).filePath(QStringLiteral("patient.pelion"));
+    std::vector<std::function<void()>> jobs;
+    LoomworkExport::setWriteScheduler([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    const auto unset = qScopeGuard([] { LoomworkExport::setWriteScheduler(nullptr); });
+    {
+        // Two pages of one document, as Export Both Graphs gives them.
+        LoomworkExport::ExportRecord record;
+        LoomworkExport::exportSelectedPage(nullptr, &window.tabs, QStringLiteral("AB"), documentFile, false);
+        LoomworkExport::exportSelectedPage(nullptr, &window.tabs, QStringLiteral("AB"), documentFile, false);
+    }
+    QCOMPARE(jobs.size(), std::size_t(2));
+    // The first page's job goes without being run; the second page's, on another thread, still ends.
+    jobs.erase(jobs.begin());
+    std::packaged_task<void()> second(std::move(jobs.front()));
+    std::future<void> ended = second.get_future();
+    jobs.clear();
+    std::thread writer(std::move(second));
+    if (ended.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        writer.detach();
+        QFAIL("the second page waits for the turn of a job that was dropped");
+    }
+    writer.join();
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+    QCOMPARE(filesIn(folder.path()), (QStringList{"AB Score.pdf", "AB Score.png"}));
 }
 
 void TestLoomworkExport::printsOneLandscapeVectorPage()
