@@ -58,13 +58,21 @@ void lowerThisThreadsPriority()
         setpriority(PRIO_PROCESS, thread, kBackgroundNice);
 }
 
+// The task, run at that lower priority when the reading threads are the folder's own.
+template <typename Task> auto readingTask(bool background, Task task)
+{
+    return [background, task = std::move(task)] {
+        if (background)
+            lowerThisThreadsPriority();
+        return task();
+    };
+}
+
 // A file read into its table row, texts and all: done on the reading thread, so that the GUI thread only
 // stores the row. Formatting dates and ages takes the process's time zone lock, which busy readers would
 // otherwise keep from the GUI thread at every repaint.
-ClinicModel::Row readRow(const QString& path, const QString& rootFolder, bool background)
+ClinicModel::Row readRow(const QString& path, const QString& rootFolder)
 {
-    if (background)
-        lowerThisThreadsPriority();
     ClinicModel::Row row;
     row.summary = ClinicReading::readPatientSummary(path);
     row.texts = ClinicModel::rowTexts(row.summary, rootFolder);
@@ -168,12 +176,10 @@ void ClinicFolder::open(const QString& folder, const QString& extension)
     connect(m_listing.get(), &QFutureWatcherBase::finished, this, &ClinicFolder::listingDone);
     const std::shared_ptr<std::atomic<bool>> cancelled = m_cancelFlag;
     const QString root = m_folder;
-    const bool background = readsInBackground();
-    m_listing->setFuture(QtConcurrent::run(m_pool, [root, extension, cancelled, background] {
-        if (background)
-            lowerThisThreadsPriority();
-        return ClinicReading::listDocuments(root, extension, true, cancelled.get());
-    }));
+    m_listing->setFuture(
+        QtConcurrent::run(m_pool, readingTask(readsInBackground(), [root, extension, cancelled] {
+                              return ClinicReading::listDocuments(root, extension, true, cancelled.get());
+                          })));
     emit progressChanged(0, 0);
 }
 
@@ -228,23 +234,19 @@ void ClinicFolder::listingDone()
     m_firstUntaken = 0;
     // Each thread takes the next file until none is left. Nothing it does waits for the GUI thread, nor
     // the GUI thread for it: the rows are picked up by the flush timer, a frame's worth at a time.
-    const bool background = readsInBackground();
     const int threads =
         static_cast<int>(std::min<qsizetype>(std::max(1, m_pool->maxThreadCount()), m_files.size()));
     for (int t = 0; t < threads; ++t) {
-        m_pool->start([reading, background] {
-            if (background)
-                lowerThisThreadsPriority();
+        m_pool->start(readingTask(readsInBackground(), [reading] {
             const int count = static_cast<int>(reading->files.size());
             while (!reading->cancelled->load(std::memory_order_relaxed)) {
                 const int i = reading->next.fetch_add(1, std::memory_order_relaxed);
                 if (i >= count)
                     break;
-                reading->rows[static_cast<std::size_t>(i)] =
-                    readRow(reading->files.at(i), reading->root, false);
+                reading->rows[static_cast<std::size_t>(i)] = readRow(reading->files.at(i), reading->root);
                 reading->ready[static_cast<std::size_t>(i)].store(true, std::memory_order_release);
             }
-        });
+        }));
     }
     m_flushTimer.start(kFlushIntervalMs);
 }
@@ -386,11 +388,9 @@ void ClinicFolder::processChanges()
             folderScanned(folder, scan->result(), false);
         });
         const QString extension = m_extension;
-        scan->setFuture(QtConcurrent::run(m_pool, [folder, extension, background = readsInBackground()] {
-            if (background)
-                lowerThisThreadsPriority();
-            return ClinicReading::listDocuments(folder, extension, false);
-        }));
+        scan->setFuture(QtConcurrent::run(m_pool, readingTask(readsInBackground(), [folder, extension] {
+                                              return ClinicReading::listDocuments(folder, extension, false);
+                                          })));
     }
 }
 
@@ -458,11 +458,9 @@ void ClinicFolder::folderScanned(const QString& folder, const ClinicReading::Lis
             folderScanned(subfolder, scan->result(), true);
         });
         const QString extension = m_extension;
-        scan->setFuture(QtConcurrent::run(m_pool, [subfolder, extension, background = readsInBackground()] {
-            if (background)
-                lowerThisThreadsPriority();
-            return ClinicReading::listDocuments(subfolder, extension, true);
-        }));
+        scan->setFuture(QtConcurrent::run(m_pool, readingTask(readsInBackground(), [subfolder, extension] {
+                                              return ClinicReading::listDocuments(subfolder, extension, true);
+                                          })));
     }
     const QSet<QString> subfolders(listing.folders.cbegin() + 1, listing.folders.cend());
     const QSet<QString> watched = m_watchedFolders;
@@ -482,7 +480,9 @@ void ClinicFolder::reread(const QStringList& files)
             read->deleteLater();
             rereadDone(file, generation, read->result());
         });
-        read->setFuture(QtConcurrent::run(m_pool, &readRow, file, m_folder, readsInBackground()));
+        read->setFuture(QtConcurrent::run(m_pool, readingTask(readsInBackground(), [file, root = m_folder] {
+                                              return readRow(file, root);
+                                          })));
     }
 }
 
