@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMetaMethod>
 #include <QTranslator>
+#include <system_error>
 
 namespace {
 
@@ -76,8 +77,13 @@ ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) 
 {
     // Before the first date is read or drawn; the program keeps the zone it started in.
     LocalTimeZone::fixForThisProcess();
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        m_imageFormats = std::thread(warmUpImageFormats);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        try {
+            m_imageFormats = std::thread(warmUpImageFormats);
+        } catch (const std::system_error&) {
+            // No thread to spare: the plug-ins load when the menu bar first needs them, as they would anyway.
+        }
+    }
     if (!m_description.organizationName.isEmpty())
         QCoreApplication::setOrganizationName(m_description.organizationName);
     if (!m_description.applicationName.isEmpty())
