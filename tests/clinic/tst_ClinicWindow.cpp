@@ -361,7 +361,6 @@ void TestClinicWindow::readingProgressPaintedAtTheNextTurn()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* progress = w.findChild<QProgressBar*>(QStringLiteral("readingProgress"));
     QVERIFY(progress);
-    QTest::qWait(150); // past the interval between two shown steps
     QVERIFY(folder->isLoading());
     int paints = 0;
     struct Counter : QObject
@@ -375,10 +374,13 @@ void TestClinicWindow::readingProgressPaintedAtTheNextTurn()
     } filter;
     filter.paints = &paints;
     progress->installEventFilter(&filter);
-    emit folder->progressChanged(3, 4);
+    // The last step is shown at once, whenever the one before was, and the bar moves all the way: a move
+    // the bar would repaint for at once.
+    emit folder->progressChanged(4, 4);
     // Not within the step: a paint there would paint every other waiting change of the window with it.
     QCOMPARE(paints, 0);
-    QCOMPARE(progress->value(), 3);
+    QCOMPARE(progress->maximum(), 4);
+    QCOMPARE(progress->value(), 4);
     QTRY_VERIFY(paints > 0);
     progress->removeEventFilter(&filter);
     unblock.dismiss();
