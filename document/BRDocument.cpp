@@ -37,7 +37,12 @@ std::function<bool()> BRDocument::decodeDataRepresentation(const QByteArray& dat
     // Touches nothing of the document: this runs on another thread. The patient is taken before
     // windowControllerDidLoadNib, which makes a patient of a nil root, as for a window not built yet.
     std::shared_ptr<PatientRecord> decoded = PatientRecordArchive::unarchiveObjectWithData(data);
-    return [this, decoded = std::move(decoded)]() mutable { return takePatient(std::move(decoded), false); };
+    // The graphs' first paint reads every age: worked out here, beside the window, they are ready for it.
+    AgeTable ages = decoded ? ageTableOf(*decoded) : AgeTable();
+    return [this, decoded = std::move(decoded), ages = std::move(ages)]() mutable {
+        m_ages = std::move(ages);
+        return takePatient(std::move(decoded), false);
+    };
 }
 
 bool BRDocument::takePatient(std::shared_ptr<PatientRecord> decoded, bool windowSetUp)

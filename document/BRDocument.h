@@ -5,6 +5,7 @@
 #include "frameworks/loomwork/LoomworkDocument.h"
 #include "graphs/BRGraphData.h"
 #include "model/BRRecord.h"
+#include "model/BRScoring.h"
 #include "model/PatientRecord.h"
 
 #include <QPointF>
@@ -195,18 +196,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // An examination's age as BRScoring works it out from the dates, which costs time-zone conversions
+    // The examinations' ages as BRScoring works them out from the dates, which costs time-zone conversions
     // that the graphs would otherwise repeat for every examination at every drawing pass. Kept with the
-    // exam date it was worked out for and checked against the stored dates at every read, so an entry
-    // never outlives a change of either date, however the records were changed.
-    struct AgeEntry
+    // dates and the zone they were worked out for and checked against them at every read, so no age
+    // outlives a change of a date or of TZ, however the records were changed.
+    struct AgeTable
     {
-        std::optional<Date> examDate;
-        std::int64_t months = 0;
-        bool hasAge = false;
         bool known = false;
+        std::optional<Date> birthDate;
+        std::vector<std::optional<Date>> examDates;
+        BRScoring::Ages ages;
     };
-    const AgeEntry& ageEntry(std::int64_t i) const;
+    // All of a patient's ages at once; safe on any thread for a patient no other thread changes.
+    static AgeTable ageTableOf(const PatientRecord& patient);
+    // Examination i's age, from the table, made again first when it does not hold for the dates or TZ.
+    const BRScoring::Age& ageEntry(std::int64_t i) const;
 
     const BRRecordPtr& recordAt(std::int64_t i) const;
     // The index of the very record object given, or -1 when it is not listed.
@@ -284,9 +288,8 @@ private:
     void updateNoteWindowTitle();
 
     std::shared_ptr<PatientRecord> m_patientRecord;
-    // Ages by examination index, for the birth date they were worked out with (see AgeEntry).
-    mutable std::vector<AgeEntry> m_ages;
-    mutable std::optional<Date> m_agesBirthDate;
+    // Made at opening beside the window, else at the first read (see AgeTable).
+    mutable AgeTable m_ages;
     BRExaminationTableModel* m_examinationTable = nullptr; // owned by the table view
     // Exam dates are shown by the graphs' readouts (on every pointer move) and by the examination table
     // (every cell, when its columns are sized). Making a formatter costs as much as formatting a thousand

@@ -3,6 +3,7 @@
 #include "platform/core/DateFormatter.h"
 
 #include <QCoreApplication>
+#include <bit>
 
 const std::shared_ptr<PatientRecord>& BRDocument::patientRecord() const
 {
@@ -61,25 +62,46 @@ QString BRDocument::ageTextForIndex(std::int64_t i) const
                               months % 12);
 }
 
-const BRDocument::AgeEntry& BRDocument::ageEntry(std::int64_t i) const
+namespace {
+
+// The same stored value, bit for bit: a date that is not a number equals itself, so it is not worked out
+// again at every read.
+bool sameDate(const std::optional<Date>& a, const std::optional<Date>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return std::bit_cast<quint64>(a->timeIntervalSinceReferenceDate()) ==
+           std::bit_cast<quint64>(b->timeIntervalSinceReferenceDate());
+}
+
+} // namespace
+
+BRDocument::AgeTable BRDocument::ageTableOf(const PatientRecord& patient)
+{
+    const QList<BRRecordPtr>& records = patient.brRecordsArray();
+    AgeTable table;
+    table.known = true;
+    table.birthDate = patient.birthDate();
+    table.examDates.reserve(static_cast<std::size_t>(records.size()));
+    for (const BRRecordPtr& record : records)
+        table.examDates.push_back(record->examDate());
+    table.ages = BRScoring::agesOf(table.birthDate, records);
+    return table;
+}
+
+const BRScoring::Age& BRDocument::ageEntry(std::int64_t i) const
 {
     const BRRecordPtr& record = recordAt(i);
-    const std::optional<Date>& birthDate = m_patientRecord->birthDate();
-    if (birthDate != m_agesBirthDate) {
-        m_ages.clear();
-        m_agesBirthDate = birthDate;
-    }
-    const auto count = static_cast<std::size_t>(m_patientRecord->brRecordsArray().size());
-    if (m_ages.size() != count)
-        m_ages.resize(count);
-    AgeEntry& entry = m_ages[static_cast<std::size_t>(i)];
-    if (!entry.known || entry.examDate != record->examDate()) {
-        entry.examDate = record->examDate();
-        entry.months = BRScoring::ageInMonths(birthDate, entry.examDate);
-        entry.hasAge = BRScoring::hasAge(birthDate, entry.examDate);
-        entry.known = true;
-    }
-    return entry;
+    const auto index = static_cast<std::size_t>(i);
+    // One changed date makes the whole table again: an insertion or a sort moves every later examination
+    // anyway, and the days already found are kept by moment (BRScoring), so only the new date converts.
+    const bool holds = m_ages.known && m_ages.examDates.size() == static_cast<std::size_t>(lastExam() + 1) &&
+                       sameDate(m_ages.examDates[index], record->examDate()) &&
+                       sameDate(m_ages.birthDate, m_patientRecord->birthDate()) &&
+                       m_ages.ages.zone.isCurrent();
+    if (!holds)
+        m_ages = ageTableOf(*m_patientRecord);
+    return m_ages.ages.ages[index];
 }
 
 qsizetype BRDocument::rowOfRecord(const BRRecordPtr& record) const

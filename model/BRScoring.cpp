@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <unicode/timezone.h>
 
@@ -60,7 +61,86 @@ std::int64_t BRScoring::ageInMonths(const std::optional<Date>& birthDate, const 
     return AgeCounter(birthDate).months(examDate);
 }
 
-BRScoring::AgeCounter::AgeCounter(const std::optional<Date>& birthDate) : m_birthDate(birthDate)
+// TZ is read with getenv, not qgetenv: no copy is made at every lookup, and the C library reads it the same
+// way (unlocked) at every local-time conversion anyway.
+BRScoring::LocalZone BRScoring::LocalZone::current()
+{
+    LocalZone zone;
+    if (const char* name = std::getenv("TZ"))
+        zone.m_name = QByteArray(name, static_cast<qsizetype>(std::strlen(name)));
+    return zone;
+}
+
+bool BRScoring::LocalZone::isCurrent() const
+{
+    const char* name = std::getenv("TZ");
+    // A null name stands for TZ unset; an empty one for TZ set to nothing (UTC), another zone.
+    if (!name)
+        return m_name.isNull();
+    return !m_name.isNull() && m_name == name;
+}
+
+namespace {
+
+// While TZ names the zone, the C library reads the zone once and keeps it until TZ changes, so a
+// moment's local day stays the same for as long as TZ does: each thread keeps the days it found, for
+// that TZ, instead of converting the same moment again under the process-wide local-time lock (a
+// clinic's examinations share their days). The table is labelled with TZ as it is at the lookup, and a
+// day is kept only when TZ was the same before and after its conversion (a lookup's own, or a whole count's
+// in agesOf), so a change of zone (even during a count) never gives a day of the old zone. Without TZ the
+// C library follows /etc/localtime, and every conversion is made afresh.
+struct Days
+{
+    QByteArray zone;
+    QHash<quint64, BRScoring::AgeCounter::LocalDay> byMoment;
+};
+
+Days& threadDays()
+{
+    thread_local Days days;
+    return days;
+}
+
+// The thread's days, for the zone TZ names as `zone`: those of any other zone are dropped.
+Days& daysOfZone(QByteArrayView zone)
+{
+    Days& days = threadDays();
+    if (days.zone.isNull() || QByteArrayView(days.zone) != zone) {
+        days.zone = zone.toByteArray();
+        days.byMoment.clear();
+    }
+    return days;
+}
+
+void forgetDays()
+{
+    Days& days = threadDays();
+    days.zone = QByteArray();
+    days.byMoment.clear();
+}
+
+quint64 momentKey(const Date& date)
+{
+    return std::bit_cast<quint64>(date.timeIntervalSinceReferenceDate());
+}
+
+void keepDay(Days& days, quint64 key, const BRScoring::AgeCounter::LocalDay& day)
+{
+    // A bound on what one thread keeps; a long-running clinic starts afresh now and then.
+    if (days.byMoment.size() >= 100000)
+        days.byMoment.clear();
+    days.byMoment.insert(key, day);
+}
+
+} // namespace
+
+BRScoring::AgeCounter::AgeCounter(const std::optional<Date>& birthDate)
+    : AgeCounter(birthDate, Zone::ReadAtEachLookup)
+{
+}
+
+BRScoring::AgeCounter::AgeCounter(const std::optional<Date>& birthDate, Zone zone)
+    : m_birthDate(birthDate), m_zone(zone)
 {
     if (m_birthDate)
         m_birth = localDayOf(*m_birthDate);
@@ -68,59 +148,58 @@ BRScoring::AgeCounter::AgeCounter(const std::optional<Date>& birthDate) : m_birt
 
 BRScoring::AgeCounter::~AgeCounter() = default;
 
-// While TZ names the zone, the C library reads the zone once and keeps it until TZ changes, so a
-// moment's local day stays the same for as long as TZ does: each thread keeps the days it found, for
-// that TZ, instead of converting the same moment again under the process-wide local-time lock (a
-// clinic's examinations share their days). The table is labelled with TZ as it is at the lookup, and a
-// day is kept only when TZ was the same before and after its conversion, so a change of zone (even
-// during a count) never gives a day of the old zone. Without TZ the C library follows /etc/localtime,
-// and every conversion is made afresh.
-QDate BRScoring::AgeCounter::dayStartedBy(const Date& date) const
-{
-    return localDayOf(date).dayStart;
-}
-
 BRScoring::AgeCounter::LocalDay BRScoring::AgeCounter::localDayOf(const Date& date) const
 {
     if (!date.isFinite())
         return {};
-    const QByteArray zone = qgetenv("TZ");
-    if (zone.isNull())
+    switch (m_zone) {
+    case Zone::UnsetTZ:
         return ::localDayOf(date);
-    struct Days
-    {
-        QByteArray zone;
-        QHash<quint64, LocalDay> byMoment;
-    };
-    thread_local Days days;
-    if (days.zone != zone || days.byMoment.size() > 100000) {
-        days.zone = zone;
-        days.byMoment.clear();
+    case Zone::NamedByTZ: {
+        // agesOf labelled the days with TZ before the count and drops them if TZ differs after it.
+        Days& days = threadDays();
+        const quint64 key = momentKey(date);
+        if (const auto found = days.byMoment.constFind(key); found != days.byMoment.cend())
+            return *found;
+        const LocalDay day = ::localDayOf(date);
+        keepDay(days, key, day);
+        return day;
     }
-    const quint64 key = std::bit_cast<quint64>(date.timeIntervalSinceReferenceDate());
-    const auto found = days.byMoment.constFind(key);
-    if (found != days.byMoment.cend())
+    case Zone::ReadAtEachLookup:
+        break;
+    }
+    const char* zone = std::getenv("TZ");
+    if (!zone)
+        return ::localDayOf(date);
+    Days& days = daysOfZone(QByteArrayView(zone));
+    const quint64 key = momentKey(date);
+    if (const auto found = days.byMoment.constFind(key); found != days.byMoment.cend())
         return *found;
     const LocalDay day = ::localDayOf(date);
-    if (qgetenv("TZ") == zone)
-        days.byMoment.insert(key, day);
+    const char* after = std::getenv("TZ");
+    if (after && days.zone == after)
+        keepDay(days, key, day);
     return day;
+}
+
+std::int64_t BRScoring::AgeCounter::monthsTo(const Date& examDate, const LocalDay& examDay) const
+{
+    // A day typed where daylight saving starts at midnight begins at 01:00; against another day's
+    // midnight the moment rule would count the last month short.
+    if (m_birth.dayStart.isValid() && examDay.dayStart.isValid())
+        return monthsBetweenDays(m_birth.dayStart, examDay.dayStart);
+    if (!m_icuZone)
+        m_icuZone.reset(icu::TimeZone::createDefault());
+    if (!m_icuZone)
+        return GregorianCalendar::wholeMonthsBetween(*m_birthDate, examDate);
+    return GregorianCalendar::wholeMonthsBetween(*m_birthDate, examDate, *m_icuZone);
 }
 
 std::int64_t BRScoring::AgeCounter::months(const std::optional<Date>& examDate) const
 {
     if (!examDate || !m_birthDate)
         return 0;
-    // A day typed where daylight saving starts at midnight begins at 01:00; against another day's
-    // midnight the moment rule would count the last month short.
-    const QDate examDay = dayStartedBy(*examDate);
-    if (m_birth.dayStart.isValid() && examDay.isValid())
-        return monthsBetweenDays(m_birth.dayStart, examDay);
-    if (!m_icuZone)
-        m_icuZone.reset(icu::TimeZone::createDefault());
-    if (!m_icuZone)
-        return GregorianCalendar::wholeMonthsBetween(*m_birthDate, *examDate);
-    return GregorianCalendar::wholeMonthsBetween(*m_birthDate, *examDate, *m_icuZone);
+    return monthsTo(*examDate, localDayOf(*examDate));
 }
 
 bool BRScoring::AgeCounter::hasAge(const std::optional<Date>& examDate) const
@@ -128,6 +207,37 @@ bool BRScoring::AgeCounter::hasAge(const std::optional<Date>& examDate) const
     if (!examDate || !m_birthDate || !m_birthDate->isFinite() || !examDate->isFinite())
         return false;
     return localDayOf(*examDate).day >= m_birth.day;
+}
+
+BRScoring::Age BRScoring::AgeCounter::age(const std::optional<Date>& examDate) const
+{
+    if (!examDate || !m_birthDate)
+        return {};
+    const LocalDay examDay = localDayOf(*examDate);
+    const bool dated = m_birthDate->isFinite() && examDate->isFinite();
+    return {monthsTo(*examDate, examDay), dated && examDay.day >= m_birth.day};
+}
+
+BRScoring::Ages BRScoring::agesOf(const std::optional<Date>& birthDate, const QList<BRRecordPtr>& records)
+{
+    Ages result;
+    result.ages.resize(static_cast<std::size_t>(records.size()));
+    // A few tries: TZ changing during every count is not a state to wait out. The last count keeps the zone
+    // it began in, which then is not current, and a caller that checks the zone counts again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        result.zone = LocalZone::current();
+        const bool named = !result.zone.name().isNull();
+        if (named)
+            daysOfZone(result.zone.name());
+        const AgeCounter counter(birthDate, named ? AgeCounter::Zone::NamedByTZ : AgeCounter::Zone::UnsetTZ);
+        for (qsizetype i = 0; i < records.size(); ++i)
+            result.ages[static_cast<std::size_t>(i)] = counter.age(records.at(i)->examDate());
+        if (result.zone.isCurrent())
+            break;
+        // Days found while the zone changed may be of either zone.
+        forgetDays();
+    }
+    return result;
 }
 
 bool BRScoring::hasAge(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The arithmetic of a patient's examinations, with no window and no document: ages from the birth and exam
 // dates, the total Brasfield score, the age axis bounds of the graphs, the age text and the distance of a
@@ -28,6 +29,41 @@ namespace BRScoring {
 // (GregorianCalendar::wholeMonthsBetween: a month is complete once its time of day is reached).
 std::int64_t ageInMonths(const std::optional<Date>& birthDate, const std::optional<Date>& examDate);
 
+// The local time zone as TZ names it, to tell later whether figures worked out in it still hold: the C
+// library reads the zone again only when TZ changes. TZ unset counts as one zone, the system's, which
+// start-up names in TZ where it can (LocalTimeZone). Taking one copies TZ; asking whether it is still the
+// zone in force allocates nothing.
+class LocalZone
+{
+public:
+    static LocalZone current();
+    bool isCurrent() const;
+    // TZ's value; null while TZ is unset.
+    const QByteArray& name() const { return m_name; }
+
+private:
+    QByteArray m_name;
+};
+
+// An examination's age: ageInMonths and hasAge of its exam date.
+struct Age
+{
+    std::int64_t months = 0;
+    bool hasAge = false;
+};
+
+// The ages of a patient's examinations, in order, and the zone they were worked out in.
+struct Ages
+{
+    LocalZone zone;
+    std::vector<Age> ages;
+};
+
+// ageInMonths and hasAge of every examination of `records` against one birth date: the birth day found
+// once, and TZ read before and after the whole count instead of at every lookup. All in the returned zone:
+// the count is made again when TZ changed during it.
+Ages agesOf(const std::optional<Date>& birthDate, const QList<BRRecordPtr>& records);
+
 // ageInMonths of many examinations against one birth date, which is turned into its local day once
 // instead of at every call: local-time conversions are serialised across the process, and a reader of
 // many documents on several threads would otherwise spend much of its time waiting for them.
@@ -42,6 +78,8 @@ public:
     std::int64_t months(const std::optional<Date>& examDate) const;
     // The same as hasAge(birthDate, examDate).
     bool hasAge(const std::optional<Date>& examDate) const;
+    // Both, from one conversion of the exam date.
+    Age age(const std::optional<Date>& examDate) const;
 
     // A moment's local calendar day, and the day it is the first moment of (invalid when it is not).
     struct LocalDay
@@ -51,10 +89,22 @@ public:
     };
 
 private:
+    friend Ages agesOf(const std::optional<Date>& birthDate, const QList<BRRecordPtr>& records);
+    // How the counter learns the zone: by reading TZ at every lookup, or told by agesOf, which reads it
+    // around the whole count.
+    enum class Zone
+    {
+        ReadAtEachLookup,
+        NamedByTZ,
+        UnsetTZ
+    };
+    AgeCounter(const std::optional<Date>& birthDate, Zone zone);
+
     LocalDay localDayOf(const Date& date) const;
-    QDate dayStartedBy(const Date& date) const;
+    std::int64_t monthsTo(const Date& examDate, const LocalDay& examDay) const;
 
     std::optional<Date> m_birthDate;
+    Zone m_zone = Zone::ReadAtEachLookup;
     LocalDay m_birth; // of the birth date, in the zone of the counter's making
     // The default ICU zone, copied at the first count of moments that are not day starts; so one
     // counter is for one thread at a time.

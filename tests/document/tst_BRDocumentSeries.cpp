@@ -4,6 +4,9 @@
 #include "model/PatientRecordArchive.h"
 #include "tests/support/DocumentTestSupport.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimeZone>
 #include <algorithm>
 
 using namespace DocumentTestSupport;
@@ -18,6 +21,8 @@ private slots:
     void ageForIndex();
     void agesFollowEveryChangeOfTheDates_data();
     void agesFollowEveryChangeOfTheDates();
+    void agesFollowAChangeOfZone_data();
+    void agesFollowAChangeOfZone();
     void scoreForIndex_data();
     void scoreForIndex();
     void addExamination();
@@ -79,6 +84,8 @@ void tst_BRDocumentSeries::agesFollowEveryChangeOfTheDates_data()
     QTest::newRow("examinations put in another order") << 4;
     QTest::newRow("examination inserted in front") << 5;
     QTest::newRow("another patient") << 6;
+    QTest::newRow("birth date typed") << 7;
+    QTest::newRow("birth date typed, then undone") << 8;
 }
 
 void tst_BRDocumentSeries::agesFollowEveryChangeOfTheDates()
@@ -136,8 +143,73 @@ void tst_BRDocumentSeries::agesFollowEveryChangeOfTheDates()
                                                  QString()));
         break;
     }
+    case 7:
+    case 8:
+        // Born on the first examination's day, as the field shows that day.
+        document->synchronizeFromData();
+        typeIntoField(field(document, "birthDateField"), document->examDateTextForIndex(0));
+        QCOMPARE(patient->birthDate(), records[0]->examDate());
+        expectFresh("typed");
+        if (change == 8) {
+            document->undoStack()->undo();
+            QCOMPARE(patient->birthDate(), std::optional(localDate(2001, 3, 15)));
+        }
+        break;
     }
     expectFresh("after");
+}
+
+void tst_BRDocumentSeries::agesFollowAChangeOfZone_data()
+{
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("ages made at opening") << true;
+    QTest::newRow("ages made at a read") << false;
+}
+
+void tst_BRDocumentSeries::agesFollowAChangeOfZone()
+{
+    QFETCH(bool, opened);
+    const QByteArray before = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (before.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
+    });
+    // Noon UTC is midnight in both zones, a day later in the east: born 30 March and examined 29 April in
+    // the west (under a month), born 31 March and examined 30 April in the east (a month).
+    const QByteArray west = "WWW12";
+    const QByteArray east = "EEE-12";
+    const Date birth = Date::fromQDateTime(QDateTime(QDate(2020, 3, 30), QTime(12, 0), QTimeZone::utc()));
+    const Date exam = Date::fromQDateTime(QDateTime(QDate(2020, 4, 29), QTime(12, 0), QTimeZone::utc()));
+    qputenv("TZ", west);
+    Fixture fixture;
+    BRDocument* document = nullptr;
+    QTemporaryDir dir;
+    if (opened) {
+        PatientRecord patient;
+        patient.setBirthDate(birth);
+        patient.addBRRecord();
+        patient.brRecordsArray().first()->setExamDate(exam);
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("patient.pelion"));
+        QVERIFY(writeFile(path, PatientRecordArchive::archivedDataWithRootObject(patient)));
+        document = fixture.open(path);
+    } else {
+        document = fixture.newDocument();
+        if (document) {
+            document->patientRecord()->setBirthDate(birth);
+            document->patientRecord()->brRecordsArray().first()->setExamDate(exam);
+        }
+    }
+    QVERIFY(document);
+    QCOMPARE(document->ageInMonthsForIndex(0), 0);
+    qputenv("TZ", east);
+    QCOMPARE(document->ageInMonthsForIndex(0), 1);
+    QVERIFY(document->hasAgeForIndex(0));
+    qputenv("TZ", west);
+    QCOMPARE(document->ageInMonthsForIndex(0), 0);
+    QVERIFY(fixture.errors.isEmpty());
 }
 
 void tst_BRDocumentSeries::scoreForIndex_data()

@@ -37,6 +37,21 @@ Date localDay(QDate day, QTime time = QTime())
     return Date::fromQDateTime(time.isValid() ? QDateTime(day, time, Qt::LocalTime) : day.startOfDay());
 }
 
+// The age agesOf gives an examination of the given date, counted among others: one before and one after
+// it, undated.
+BRScoring::Age ageAmongOthers(const std::optional<Date>& birthDate, const std::optional<Date>& examDate)
+{
+    QList<BRRecordPtr> records;
+    for (const std::optional<Date>& date : {std::optional<Date>(), examDate, std::optional<Date>()}) {
+        records.append(std::make_shared<BRRecord>());
+        records.last()->setExamDate(date);
+    }
+    const BRScoring::Ages ages = BRScoring::agesOf(birthDate, records);
+    if (!ages.zone.isCurrent() || ages.ages.size() != 3 || ages.ages[0].hasAge || ages.ages[2].months != 0)
+        return {-999, false};
+    return ages.ages[1];
+}
+
 } // namespace
 
 void tst_BRScoring::ageInMonths_data()
@@ -85,6 +100,7 @@ void tst_BRScoring::ageInMonths()
     const std::optional<Date> birthDate = localDay(birth, birthTime);
     const std::optional<Date> examDate = localDay(exam, examTime);
     QCOMPARE(BRScoring::ageInMonths(birthDate, examDate), months);
+    QCOMPARE(ageAmongOthers(birthDate, examDate).months, months);
     QCOMPARE(BRScoring::ageInYears(birthDate, examDate), static_cast<double>(months) / 12.0);
     const GregorianCalendar::YearsMonths span = BRScoring::ageYearsAndMonths(birthDate, examDate);
     QCOMPARE(span.years, months / 12);
@@ -116,6 +132,7 @@ void tst_BRScoring::hasAge()
         withBirth ? std::optional(localDay(QDate(2000, 1, 15))) : std::nullopt;
     const std::optional<Date> examDate = withExam ? std::optional(localDay(exam)) : std::nullopt;
     QCOMPARE(BRScoring::hasAge(birthDate, examDate), plotted);
+    QCOMPARE(ageAmongOthers(birthDate, examDate).hasAge, plotted);
 }
 
 void tst_BRScoring::zoneChangeLeavesNoStaleDay()
@@ -147,7 +164,21 @@ void tst_BRScoring::zoneChangeLeavesNoStaleDay()
         QCOMPARE(BRScoring::AgeCounter(birth).months(exam), 1);
         QCOMPARE(BRScoring::ageInMonths(birth, exam), 1);
         QVERIFY(BRScoring::hasAge(birth, exam));
+        QCOMPARE(ageAmongOthers(birth, exam).months, 1);
+        QVERIFY(ageAmongOthers(birth, exam).hasAge);
     }
+    // Ages counted in one zone are known not to be of another, nor of TZ unset or set to nothing (UTC).
+    const BRScoring::LocalZone counted = BRScoring::LocalZone::current();
+    QVERIFY(counted.isCurrent());
+    qputenv("TZ", east);
+    QVERIFY(!counted.isCurrent());
+    qunsetenv("TZ");
+    QVERIFY(!counted.isCurrent());
+    const BRScoring::LocalZone unset = BRScoring::LocalZone::current();
+    QVERIFY(unset.isCurrent());
+    qputenv("TZ", "");
+    QVERIFY(!unset.isCurrent());
+    QVERIFY(BRScoring::LocalZone::current().isCurrent());
 }
 
 void tst_BRScoring::lowerBound_data()
