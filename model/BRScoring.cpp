@@ -28,12 +28,13 @@ BRScoring::AgeCounter::LocalDay localDayOf(const Date& date)
 {
     if (!date.isFinite())
         return {};
-    const QDateTime local = date.toQDateTime().toLocalTime();
-    const QDate day = local.date();
+    const QDateTime moment = date.toQDateTime();
+    const QDate day = moment.toLocalTime().date();
     if (!day.isValid())
         return {};
+    // Against the stored moment itself: taking it back from the local time would convert it again.
     const qint64 start = day.startOfDay().toMSecsSinceEpoch();
-    return {day, std::llabs(start - local.toMSecsSinceEpoch()) <= 1 ? day : QDate()};
+    return {day, std::llabs(start - moment.toMSecsSinceEpoch()) <= 1 ? day : QDate()};
 }
 
 // Whole months from one calendar day to another, the Gregorian way: the most months that, added to the
