@@ -5,6 +5,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/widgets/DocumentController.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/SystemFonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +89,7 @@ ClinicWindow* ClinicController::openFolder(const QString& folder, QWidget* paren
             return window;
         }
     }
+    SystemFonts::awaitLoad();
     auto* window = new ClinicWindow(path, documentExtension());
     m_windows << window;
     window->show();

@@ -21,7 +21,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n
-  qt6-image-formats-plugins libicu-dev libpng-dev zlib1g-dev libdcmtk-dev dcmtk dicom3tools libbenchmark-dev
+  qt6-image-formats-plugins libicu-dev libpng-dev zlib1g-dev libfontconfig-dev libdcmtk-dev dcmtk dicom3tools libbenchmark-dev
   clang clang-format libclang-rt-14-dev python3-pydicom python3-numpy python3-pil python3-gi
   xvfb xauth x11-utils x11-apps imagemagick dbus libglib2.0-dev fonts-dejavu-core poppler-utils
   shared-mime-info desktop-file-utils hicolor-icon-theme appstream

@@ -10,6 +10,7 @@
 #include "bench/support/BenchPatients.h"
 #include "frameworks/loomwork/LoomworkGraphView.h"
 #include "platform/widgets/ApplicationMain.h"
+#include "platform/widgets/SystemFonts.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -60,6 +61,9 @@ private:
 
 int childMain(int argc, char** argv, const QString& file)
 {
+    // As the application main does.
+    if (!file.isEmpty())
+        SystemFonts::loadBeforeApplication();
     QApplication app(argc, argv);
     if (file.isEmpty()) {
         FirstPaint watcher(false);

@@ -6,6 +6,7 @@
 #include "platform/widgets/Document.h"
 #include "platform/widgets/Guarded.h"
 #include "platform/widgets/SingleInstance.h"
+#include "platform/widgets/SystemFonts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,9 +76,11 @@ const ApplicationDescription& mainBundle()
 
 ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) : m_description(description)
 {
-    // Before the first date is read or drawn; the program keeps the zone it started in.
+    // Before the first date is read or drawn; the program keeps the zone it started in. (Done already where
+    // the font configuration started loading before the application object.)
     LocalTimeZone::fixForThisProcess();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        SystemFonts::load();
         try {
             m_imageFormats = std::thread(warmUpImageFormats);
         } catch (const std::system_error&) {
@@ -105,6 +108,7 @@ ApplicationLaunch::~ApplicationLaunch()
 {
     if (m_imageFormats.joinable())
         m_imageFormats.join();
+    SystemFonts::join();
     // The autosaver lets go of the documents first, so that those still open keep their copies; documents
     // go before the interface objects that may have created them.
     m_autosaver.reset();
@@ -218,6 +222,7 @@ QList<QObject*> ApplicationLaunch::mainInterfaceObjects() const
 
 int ApplicationMain(int argc, char** argv)
 {
+    SystemFonts::loadBeforeApplication();
     QApplication application(argc, argv);
     ApplicationLaunch launch(mainBundle());
     const QStringList arguments = QApplication::arguments().mid(1);

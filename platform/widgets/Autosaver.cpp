@@ -4,6 +4,7 @@
 #include "platform/widgets/Document.h"
 #include "platform/widgets/DocumentController.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/SystemFonts.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,6 +32,8 @@ DocumentUserInterface::askToRestore(QWidget* parent, const QString& identifier, 
                                     const QString& displayName, const QDateTime& savedAt)
 {
     const QString name = identifier.isEmpty() ? displayName : identifier;
+    // At start-up this question can come before any window.
+    SystemFonts::awaitLoad();
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
     box.setText(DocumentController::tr("Unsaved changes to %1 were kept when the application last ended "

@@ -5,6 +5,7 @@
 #include "platform/widgets/DocumentFileWatcher.h"
 #include "platform/widgets/DocumentWindow.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/SystemFonts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,6 +128,7 @@ QString DocumentController::windowSetUpFailure(Document* document) const
 
 bool DocumentController::buildWindowContents(Document* document)
 {
+    SystemFonts::awaitLoad();
     auto* window = new DocumentWindow(this, document);
     QPointer<Document> owner(document);
     window->didClose = [this, owner] {
