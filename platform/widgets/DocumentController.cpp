@@ -97,6 +97,8 @@ QString DocumentController::lastDocumentFolder() const
 
 void DocumentController::noteDocumentFolder(const QString& filePath)
 {
+    if (!m_remembersLastFolder)
+        return;
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!folder.isEmpty())
         UserDefaults::standardUserDefaults().setObject(folder, lastDocumentFolderKey());

@@ -65,6 +65,9 @@ public:
     // the home folder when that folder no longer exists.
     QString lastDocumentFolder() const;
     static QString lastDocumentFolderKey();
+    // Off: documents opened or saved leave the last document folder as it was (a batch run leaves where
+    // the user's dialogs start). On by default.
+    void setRemembersLastFolder(bool remembers) { m_remembersLastFolder = remembers; }
 
     // Saves to the document's file, asking for one when it has none. True when saved.
     bool saveDocument(Document* document);
@@ -155,4 +158,5 @@ private:
     // How often the cascade went back to the top: each start is one step further in, so that windows
     // from different rounds do not cover each other exactly.
     int m_cascadeRestarts = 0;
+    bool m_remembersLastFolder = true;
 };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <sys/file.h>
@@ -61,6 +62,8 @@ private slots:
     void concurrentExportsKeepEveryFile();
     void oneRunWritesInParallelInOrder();
     void exportLoadsNoImagePlugin();
+    void batchLeavesTheLastDocumentFolder_data();
+    void batchLeavesTheLastDocumentFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -404,6 +407,49 @@ void tst_PelionDocExport::exportLoadsNoImagePlugin()
     // Plug-ins are looked for and named at all (the platform's), so the absence below means something.
     QVERIFY2(run.err.contains("/platforms"), run.err.constData());
     QVERIFY2(!run.err.contains("/imageformats"), run.err.constData());
+}
+
+void tst_PelionDocExport::batchLeavesTheLastDocumentFolder_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("folderKnown");
+    for (const char* name : {"export", "report"}) {
+        QTest::addRow("%s, a last folder set", name) << QString::fromLatin1(name) << true;
+        QTest::addRow("%s, none set yet", name) << QString::fromLatin1(name) << false;
+    }
+}
+
+void tst_PelionDocExport::batchLeavesTheLastDocumentFolder()
+{
+    // Where Pelion's Open dialog starts is the user's own; documents a batch reads elsewhere do not move
+    // it. A home of the test's own, whose settings say where the dialog starts (or say nothing yet).
+    QFETCH(QString, command);
+    QFETCH(bool, folderKnown);
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    const QString known = m_dir->filePath(QStringLiteral("known"));
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(known));
+    const QString settingsFile = home + QStringLiteral("/config/Pelion/Pelion.conf");
+    const QString key = QStringLiteral("Last Document Folder");
+    if (folderKnown) {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(key, known);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+
+    // Documents in two other folders, written beside themselves.
+    const Run run = pelionDoc({command, m_v2, m_other}, environment);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(!fileNames(m_dir->filePath(QStringLiteral("a"))).filter(QStringLiteral(".pdf")).isEmpty());
+
+    const QSettings settings(settingsFile, QSettings::IniFormat);
+    if (folderKnown)
+        QCOMPARE(settings.value(key).toString(), known);
+    else
+        QVERIFY2(!settings.contains(key), qPrintable(settings.value(key).toString()));
 }
 
 QTEST_GUILESS_MAIN(tst_PelionDocExport)

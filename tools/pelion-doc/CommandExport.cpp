@@ -204,7 +204,7 @@ std::unique_ptr<QCoreApplication> createWindowedApplication(int& argc, char** ar
 namespace {
 
 // Runs action on every document named, the batch way: progress lines, failures named on standard error
-// while the others are still done, Pelion's Open Recent list left as it was.
+// while the others are still done, Pelion's Open Recent list and last document folder left as they were.
 int runBatch(const QStringList& arguments, const char* command, const char* notDone, DocumentAction action)
 {
     const Options options = parse(arguments);
@@ -227,14 +227,16 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
     const FailureReporter previous =
         setFailureReporter([](QWidget*, const QString& what, const QString& reason) { note(what, reason); });
 
-    // Opening a document would put it on Pelion's Open Recent list; a batch leaves the list as it was.
+    // Opening a document would put it on Pelion's Open Recent list and make its folder the one Pelion's
+    // Open dialog starts in; a batch leaves both as they were.
     controller.recentDocuments().setRecording(false);
+    controller.setRemembersLastFolder(false);
 
     // Documents are opened and drawn here, one after another (windows live on this thread); the PNG
     // encoding and the writing of exports, most of the time, run on the other cores, several documents at
     // once. The files claim their names as they are put in place, so documents with one identifier each
-    // keep their own. What is printed, and its order, is as if each document were done before the next: a
-    // document's progress line and problems come out once those of the one before it have.
+    // keep their own. What is printed, and its order, is as if each document were done
+    // before the next: a document's progress line and problems come out once those of the one before it have.
     // Writers mostly wait (for an encoding, for the disk); the encodings themselves share the cores with
     // this thread (CoreBudget).
     QThreadPool writers;
