@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QTabWidget>
+#include <optional>
 
 namespace {
 
@@ -137,26 +138,31 @@ QString BRDocument::exportSeriesReport(bool interactive)
                 localized("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(folder)));
             return;
         }
+        // Without asking, the report takes the first free name, which is its title too, and never replaces
+        // an earlier one, even one another program writes at the same moment.
+        std::optional<LoomworkExport::HeldName> held;
+        if (!interactive)
+            held.emplace(folder, baseName, QStringList{QStringLiteral(".pdf")});
+        const QString title = held && !held->name().isEmpty() ? held->name() : baseName;
         QString error;
-        const QByteArray bytes = BRSeriesReport::pdf(seriesReportContents(), baseName, &error);
+        const QByteArray bytes = BRSeriesReport::pdf(seriesReportContents(), title, &error);
         if (bytes.isEmpty()) {
             reportFailure(parent, what, error);
             return;
         }
-        // Without asking, the report takes the first free name and never replaces an earlier one, even one
-        // another program writes at the same moment.
         if (path.isEmpty())
             path = QDir(folder).filePath(baseName + QStringLiteral(".pdf"));
-        const SafeFileWriter::Mode mode =
-            interactive ? SafeFileWriter::Mode::Replace : SafeFileWriter::Mode::ClaimName;
-        QString committed;
-        if (!SafeFileWriter::writeFile(path, bytes, &error, mode, &committed)) {
-            reportFailure(
-                parent, what,
-                localized("“%1” could not be written: %2").arg(QDir::toNativeSeparators(path), error));
+        SafeFileWriter file(path,
+                            interactive ? SafeFileWriter::Mode::Replace : SafeFileWriter::Mode::ClaimName);
+        if (held)
+            held->startNumbering(file);
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
+            reportFailure(parent, what,
+                          localized("“%1” could not be written: %2")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
             return;
         }
-        path = committed;
+        path = file.committedPath();
         LoomworkExport::announceExport(window(), {path});
         written = path;
     });

@@ -15,6 +15,7 @@ class QMainWindow;
 class QPrinter;
 class QTabWidget;
 class QWidget;
+class SafeFileWriter;
 
 // The questions that export and printing put to the user. Export and printing ask through the one
 // installed with LoomworkExport::setUserInterface, so that tests can answer in place of the user; the
@@ -67,8 +68,32 @@ QString safeFileNameComponent(const QString& text, int maxUtf8Bytes);
 // "<identifier> <label>" from safe parts; "Untitled" stands in for an identifier with nothing left.
 QString exportBaseName(const QString& identifier, const QString& label);
 // The first of "<base>", "<base> 2", "<base> 3", ... for which neither "<name>.pdf" nor "<name>.png"
-// exists in folder; empty when there is no such name below 10000.
+// exists in folder and that no HeldName of this process holds; empty when there is no such name below
+// 10000.
 QString unusedBaseName(const QString& folder, const QString& baseName);
+// The first free name, found as unusedBaseName finds it but for files "<name><suffix>" of the suffixes
+// given, held for this process's exports until the object goes. A file titled with its name when drawn but
+// put in place later (a batch writes on other threads) holds it meanwhile: exports drawn in between take the
+// next numbers instead of the same title, and the file claims this very name.
+class HeldName
+{
+public:
+    explicit HeldName(const QString& folder, const QString& baseName,
+                      const QStringList& suffixes = {QStringLiteral(".pdf"), QStringLiteral(".png")});
+    ~HeldName();
+    HeldName(const HeldName&) = delete;
+    HeldName& operator=(const HeldName&) = delete;
+    // "<base>" or "<base> <number>"; empty when every number below 10000 is taken.
+    QString name() const { return m_name; }
+    // Makes a Mode::ClaimName writer of "<folder>/<base><suffix>" claim this name first, then only the
+    // numbers after it (one another program took meanwhile); without a name it numbers from one.
+    void startNumbering(SafeFileWriter& writer) const;
+
+private:
+    QString m_key;
+    QString m_name;
+    int m_number = 0;
+};
 // Where an export goes without asking: the folder set with setExportFolder, else beside the document's
 // file, or the user's Documents folder for a document never saved.
 QString defaultExportFolder(const QString& documentFileName);
@@ -134,9 +159,10 @@ void prepareExportNotice(QMainWindow* window);
 bool printPicture(QPrinter& printer, const Picture& picture, QString* error);
 
 // The export of tabView's selected page. With interactive it asks where, else it writes into
-// defaultExportFolder under the first free name made from identifier and the tab's label, claimed as the
-// files are put in place. Reports every failure to the user itself (reportFailure) and never throws for one;
-// a cancelled dialog writes nothing. The paths written, empty when nothing was.
+// defaultExportFolder under the first free name made from identifier and the tab's label, held (HeldName)
+// from the moment the PDF is titled with it, and claimed as the files are put in place. Reports every
+// failure to the user itself (reportFailure) and never throws for one; a cancelled dialog writes nothing.
+// The paths written, empty when nothing was.
 QStringList exportSelectedPage(QWidget* parent, QTabWidget* tabView, const QString& identifier,
                                const QString& documentFileName, bool interactive);
 // Prints tabView's selected page, with the print dialog or as a print preview; reports failures itself.

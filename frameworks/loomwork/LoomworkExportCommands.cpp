@@ -62,10 +62,14 @@ QStringList LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabV
         }
         const QString baseName = exportBaseName(identifier, selection.label);
         const QString folder = defaultExportFolder(documentFileName);
-        QString name = unusedBaseName(folder, baseName);
+        QString name;
         QString pdfPath;
         QString pngPath;
+        // Without asking, the PDF is titled with the name its files will claim, held from now until they
+        // are in place.
+        std::shared_ptr<const HeldName> held;
         if (interactive) {
+            name = unusedBaseName(folder, baseName);
             if (name.isEmpty())
                 name = baseName;
             const QString chosen = userInterface().chooseExportFileName(
@@ -94,14 +98,16 @@ QStringList LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabV
                     tr("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(folder)));
                 return;
             }
+            held = std::make_shared<const HeldName>(folder, baseName);
+            name = held->name();
             if (name.isEmpty()) {
                 reportFailure(parent, what,
                               tr("The folder “%1” holds too many exports named “%2”.")
                                   .arg(QDir::toNativeSeparators(folder), baseName));
                 return;
             }
-            // The names are claimed from the first one up as the files are put in place: another export
-            // may have taken "name" by then.
+            // The names are claimed from the held one up as the files are put in place: another program
+            // may have taken it by then.
             pdfPath = QDir(folder).filePath(baseName + QStringLiteral(".pdf"));
             pngPath = QDir(folder).filePath(baseName + QStringLiteral(".png"));
         }
@@ -118,15 +124,16 @@ QStringList LoomworkExport::exportSelectedPage(QWidget* parent, QTabWidget* tabV
             turn = std::make_shared<PageTurn>(record->lastPage);
             record->lastPage = turn;
         }
-        auto finish = [what, rendered, drawn, renderError, pdfPath, pngPath, naming, files,
-                       turn](QWidget* window) {
+        auto finish = [what, rendered, drawn, renderError, pdfPath, pngPath, naming, files, turn,
+                       held](QWidget* window) {
             const auto giveTurns = qScopeGuard([&turn] {
                 if (turn)
                     turn->finished();
             });
             QString error = renderError;
             QStringList paths;
-            if (drawn && writeRendered(*rendered, pdfPath, pngPath, &error, naming, &paths, turn.get())) {
+            if (drawn &&
+                writeRendered(*rendered, pdfPath, pngPath, &error, naming, &paths, turn.get(), held.get())) {
                 if (files)
                     *files << paths;
                 return paths;

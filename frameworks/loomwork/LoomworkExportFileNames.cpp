@@ -1,9 +1,13 @@
 #include "frameworks/loomwork/LoomworkExport.h"
 #include "frameworks/loomwork/LoomworkExportSupport.h"
+#include "platform/core/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
+#include <mutex>
 
 using namespace LoomworkExport::detail;
 
@@ -15,6 +19,46 @@ QString& exportFolderOverride()
 {
     static QString folder;
     return folder;
+}
+
+// The names HeldName objects hold, as "<absolute folder>/<name>".
+struct HeldNames
+{
+    std::mutex mutex;
+    QSet<QString> keys;
+};
+
+HeldNames& heldNames()
+{
+    static HeldNames held;
+    return held;
+}
+
+QString heldKey(const QString& folder, const QString& name)
+{
+    return QDir(folder).absoluteFilePath(name);
+}
+
+QString numberedBaseName(const QString& baseName, int number)
+{
+    return number == 1 ? baseName : QStringLiteral("%1 %2").arg(baseName).arg(number);
+}
+
+// The first number whose name is neither held nor taken in folder by a file of any suffix; 0 for none. The
+// caller holds heldNames().mutex.
+int firstFreeNumber(const QString& folder, const QString& baseName, const QStringList& suffixes)
+{
+    const QDir dir(folder);
+    const QSet<QString>& held = heldNames().keys;
+    for (int n = 1; n <= kMaxNumber; ++n) {
+        const QString name = numberedBaseName(baseName, n);
+        if (held.contains(heldKey(folder, name)))
+            continue;
+        if (std::none_of(suffixes.cbegin(), suffixes.cend(),
+                         [&](const QString& suffix) { return pathIsTaken(dir.filePath(name + suffix)); }))
+            return n;
+    }
+    return 0;
 }
 
 bool isUnsafeCharacter(char32_t c)
@@ -118,14 +162,42 @@ void LoomworkExport::setExportFolder(const QString& folder)
 
 QString LoomworkExport::unusedBaseName(const QString& folder, const QString& baseName)
 {
-    const QDir dir(folder);
-    for (int n = 1; n <= kMaxNumber; ++n) {
-        const QString name = n == 1 ? baseName : QStringLiteral("%1 %2").arg(baseName).arg(n);
-        if (!pathIsTaken(dir.filePath(name + QStringLiteral(".pdf"))) &&
-            !pathIsTaken(dir.filePath(name + QStringLiteral(".png"))))
-            return name;
-    }
-    return {};
+    const std::lock_guard lock(heldNames().mutex);
+    const int number = firstFreeNumber(folder, baseName, {QStringLiteral(".pdf"), QStringLiteral(".png")});
+    return number == 0 ? QString() : numberedBaseName(baseName, number);
+}
+
+LoomworkExport::HeldName::HeldName(const QString& folder, const QString& baseName,
+                                   const QStringList& suffixes)
+{
+    // Found and held in one step: two exports drawn at once never get one name.
+    const std::lock_guard lock(heldNames().mutex);
+    m_number = firstFreeNumber(folder, baseName, suffixes);
+    if (m_number == 0)
+        return;
+    m_name = numberedBaseName(baseName, m_number);
+    m_key = heldKey(folder, m_name);
+    heldNames().keys.insert(m_key);
+}
+
+LoomworkExport::HeldName::~HeldName()
+{
+    if (m_key.isEmpty())
+        return;
+    const std::lock_guard lock(heldNames().mutex);
+    heldNames().keys.remove(m_key);
+}
+
+void LoomworkExport::HeldName::startNumbering(SafeFileWriter& writer) const
+{
+    if (m_number <= 1)
+        return;
+    const int first = m_number;
+    writer.setNumbering(
+        [first](const QString& fileName, int number) {
+            return SafeFileWriter::numberedFileName(fileName, first + number - 1);
+        },
+        kMaxNumber - first + 1);
 }
 
 QString LoomworkExport::defaultExportFolder(const QString& documentFileName)

@@ -240,7 +240,7 @@ void LoomworkExport::detail::PageTurn::finished()
 
 bool LoomworkExport::detail::writeRendered(const RenderedExport& rendered, const QString& pdfPath,
                                            const QString& pngPath, QString* error, Naming naming,
-                                           QStringList* written, PageTurn* turn)
+                                           QStringList* written, PageTurn* turn, const HeldName* held)
 {
     // Both files are complete on disk before either is put in place. The PDF is written before the PNG is
     // encoded, and goes to the disk while the encoding goes on; the two are flushed together.
@@ -248,6 +248,9 @@ bool LoomworkExport::detail::writeRendered(const RenderedExport& rendered, const
         naming == Naming::Replace ? SafeFileWriter::Mode::Replace : SafeFileWriter::Mode::ClaimName;
     SafeFileWriter pdfFile(pdfPath, mode);
     SafeFileWriter pngFile(pngPath, mode);
+    // The two claim together, numbered as the first.
+    if (held && mode == SafeFileWriter::Mode::ClaimName)
+        held->startNumbering(pdfFile);
     auto writeFile = [error](SafeFileWriter& file, const QByteArray& bytes) {
         if (file.open() && file.write(bytes) == bytes.size())
             return true;

@@ -73,9 +73,11 @@ private:
 };
 
 // Writes the rendered export: the PDF as soon as the page before (turn, if any) has written, the PNG once it
-// is encoded, both put in place after the page before is done.
+// is encoded, both put in place after the page before is done. Claiming free names, the files take the
+// held name first, if any.
 bool writeRendered(const RenderedExport& rendered, const QString& pdfPath, const QString& pngPath,
-                   QString* error, Naming naming, QStringList* written, PageTurn* turn = nullptr);
+                   QString* error, Naming naming, QStringList* written, PageTurn* turn = nullptr,
+                   const HeldName* held = nullptr);
 // The scheduler set with setWriteScheduler; empty for none.
 const WriteScheduler& writeScheduler();
 

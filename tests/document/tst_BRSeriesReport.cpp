@@ -4,6 +4,7 @@
 #include "document/BRSeriesReport.h"
 #include "frameworks/loomwork/LoomworkExport.h"
 #include "tests/support/DocumentTestSupport.h"
+#include "tests/support/PdfInspection.h"
 #include "tests/support/TestParts.h"
 
 #include <QAction>
@@ -225,6 +226,9 @@ void tst_BRSeriesReport::reportNeverReplacesAnEarlierOne()
     QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("RPT-42 Report 2.pdf"));
     QCOMPARE(readFile(first), firstBytes);
     QVERIFY(readFile(second).startsWith("%PDF"));
+    // Each is titled as its file is named.
+    QCOMPARE(PdfInspection::pdfTitle(readFile(first)), QStringLiteral("RPT-42 Report"));
+    QCOMPARE(PdfInspection::pdfTitle(readFile(second)), QStringLiteral("RPT-42 Report 2"));
 }
 
 void tst_BRSeriesReport::reportLeavesTheWindowAsItWas()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtTest>
+#include <functional>
 
 namespace pelion_doc_test {
 
@@ -17,12 +18,16 @@ struct Run
     QByteArray err;
 };
 
-// Runs the program to its end (a minute at most: a dialog waiting for a user would never end).
+// Runs the program to its end (a minute at most: a dialog waiting for a user would never end). inChild,
+// if given, runs in the new process before the program starts (only what is safe after fork).
 inline Run pelionDoc(const QStringList& arguments,
-                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                     const std::function<void()>& inChild = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(PELION_DOC_PROGRAM), arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();

@@ -3,6 +3,7 @@
 // dialog; a damaged or missing file is named and the others are still done.
 #include "PelionDocRun.h"
 #include "tests/support/FullFileSystem.h"
+#include "tests/support/PdfInspection.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +13,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -62,6 +64,8 @@ private slots:
     void concurrentExportsKeepEveryFile();
     void oneRunWritesInParallelInOrder();
     void exportLoadsNoImagePlugin();
+    void batchTitlesEachPdfAsItsFileIsNamed_data();
+    void batchTitlesEachPdfAsItsFileIsNamed();
     void batchLeavesTheLastDocumentFolder_data();
     void batchLeavesTheLastDocumentFolder();
 
@@ -407,6 +411,56 @@ void tst_PelionDocExport::exportLoadsNoImagePlugin()
     // Plug-ins are looked for and named at all (the platform's), so the absence below means something.
     QVERIFY2(run.err.contains("/platforms"), run.err.constData());
     QVERIFY2(!run.err.contains("/imageformats"), run.err.constData());
+}
+
+void tst_PelionDocExport::batchTitlesEachPdfAsItsFileIsNamed_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("takenBefore");
+    QTest::addColumn<int>("pdfsPerDocument");
+    QTest::newRow("export") << QStringLiteral("export") << QStringLiteral("AB123 Score 2.pdf") << 2;
+    QTest::newRow("report") << QStringLiteral("report") << QStringLiteral("AB123 Report 2.pdf") << 1;
+}
+
+void tst_PelionDocExport::batchTitlesEachPdfAsItsFileIsNamed()
+{
+    // Documents of one patient in one run, into a folder where one numbered name is taken already: the
+    // pages of later documents are drawn while the files of earlier ones are still being written, yet
+    // every PDF carries the name its file got as its title.
+    QFETCH(QString, command);
+    QFETCH(QString, takenBefore);
+    QFETCH(int, pdfsPerDocument);
+    constexpr int kDocuments = 12;
+    QStringList documents;
+    for (int i = 0; i < kDocuments; ++i) {
+        documents << m_dir->filePath(QStringLiteral("same-%1.pelion").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(QFile::copy(m_v2, documents.last()));
+    }
+    const QString out = m_dir->filePath(QStringLiteral("titled"));
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(writeFile(QDir(out).filePath(takenBefore), QByteArray("someone else's")));
+    // On two cores, as on a busy machine, the writing of the files falls behind the drawing of the pages.
+    cpu_set_t allowed;
+    QCOMPARE(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++kept;
+        }
+    }
+    const Run run = pelionDoc(QStringList{command, QStringLiteral("--to"), out} + documents, withoutDisplay(),
+                              [two] { ::sched_setaffinity(0, sizeof two, &two); });
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+
+    QStringList pdfs = fileNames(out).filter(QRegularExpression(QStringLiteral("\\.pdf$")));
+    pdfs.removeOne(takenBefore);
+    QCOMPARE(pdfs.size(), kDocuments * pdfsPerDocument);
+    for (const QString& name : std::as_const(pdfs))
+        QCOMPARE(PdfInspection::pdfTitle(readFile(QDir(out).filePath(name))),
+                 QFileInfo(name).completeBaseName());
+    QCOMPARE(readFile(QDir(out).filePath(takenBefore)), QByteArray("someone else's"));
 }
 
 void tst_PelionDocExport::batchLeavesTheLastDocumentFolder_data()

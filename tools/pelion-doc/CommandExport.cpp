@@ -234,8 +234,9 @@ int runBatch(const QStringList& arguments, const char* command, const char* notD
 
     // Documents are opened and drawn here, one after another (windows live on this thread); the PNG
     // encoding and the writing of exports, most of the time, run on the other cores, several documents at
-    // once. The files claim their names as they are put in place, so documents with one identifier each
-    // keep their own. What is printed, and its order, is as if each document were done
+    // once. A page holds the next free name from the moment it is drawn (its PDF is titled with it) and its
+    // files claim that name as they are put in place, so documents with one identifier each keep their
+    // own, numbered in the order given. What is printed, and its order, is as if each document were done
     // before the next: a document's progress line and problems come out once those of the one before it have.
     // Writers mostly wait (for an encoding, for the disk); the encodings themselves share the cores with
     // this thread (CoreBudget).

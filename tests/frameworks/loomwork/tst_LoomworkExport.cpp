@@ -160,6 +160,8 @@ private slots:
     void fullDiskIsReportedAndNamesWhatWasWritten_data();
     void fullDiskIsReportedAndNamesWhatWasWritten();
     void droppedPageJobLeavesTheNextPageItsTurn();
+    void pdfIsTitledWithTheNameItsFilesClaim_data();
+    void pdfIsTitledWithTheNameItsFilesClaim();
     void printsOneLandscapeVectorPage();
 
 private:
@@ -535,7 +537,70 @@ void TestLoomworkExport::droppedPageJobLeavesTheNextPageItsTurn()
     }
     writer.join();
     QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
-    QCOMPARE(filesIn(folder.path()), (QStringList{"AB Score.pdf", "AB Score.png"}));
+    // The second page was drawn as "AB Score 2" while the first held "AB Score"; the dropped job gave its
+    // name back.
+    QCOMPARE(filesIn(folder.path()), (QStringList{"AB Score 2.pdf", "AB Score 2.png"}));
+    QCOMPARE(pdfTitle(readAll(QDir(folder.path()).filePath(QStringLiteral("AB Score 2.pdf")))),
+             QStringLiteral("AB Score 2"));
+    QCOMPARE(LoomworkExport::unusedBaseName(folder.path(), QStringLiteral("AB Score")),
+             QStringLiteral("AB Score"));
+}
+
+void TestLoomworkExport::pdfIsTitledWithTheNameItsFilesClaim_data()
+{
+    QTest::addColumn<bool>("lastFirst");
+    QTest::addColumn<QString>("takenBefore");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("next");
+    const QStringList firstThree{"AB Score", "AB Score 2", "AB Score 3"};
+    QTest::newRow("written as drawn") << false << QString() << firstThree << "AB Score 4";
+    QTest::newRow("written last first") << true << QString() << firstThree << "AB Score 4";
+    QTest::newRow("a name taken before")
+        << false << QStringLiteral("AB Score 2.png") << QStringList{"AB Score", "AB Score 3", "AB Score 4"}
+        << "AB Score 5";
+}
+
+void TestLoomworkExport::pdfIsTitledWithTheNameItsFilesClaim()
+{
+    // Three documents of one patient exported as a batch does: each page drawn (and its PDF titled) before
+    // any of their files is written.
+    QFETCH(bool, lastFirst);
+    QFETCH(QString, takenBefore);
+    QFETCH(QStringList, names);
+    QFETCH(QString, next);
+    Window window;
+    window.tabs.setCurrentIndex(0);
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    if (!takenBefore.isEmpty())
+        QVERIFY(QFile(dir.filePath(takenBefore)).open(QIODevice::WriteOnly));
+    const QString documentFile = dir.filePath(QStringLiteral("patient.pelion"));
+    std::vector<std::function<void()>> jobs;
+    LoomworkExport::setWriteScheduler([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    const auto unset = qScopeGuard([] { LoomworkExport::setWriteScheduler(nullptr); });
+    for (int document = 0; document < 3; ++document) {
+        const LoomworkExport::ExportRecord record;
+        LoomworkExport::exportSelectedPage(nullptr, &window.tabs, QStringLiteral("AB"), documentFile, false);
+    }
+    QCOMPARE(jobs.size(), std::size_t(3));
+    if (lastFirst)
+        std::reverse(jobs.begin(), jobs.end());
+    for (const auto& job : jobs)
+        job();
+    jobs.clear();
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+
+    QStringList expected;
+    for (const QString& name : std::as_const(names))
+        expected << name + QStringLiteral(".pdf") << name + QStringLiteral(".png");
+    if (!takenBefore.isEmpty())
+        expected << takenBefore;
+    expected.sort();
+    QCOMPARE(filesIn(folder.path()), expected);
+    for (const QString& name : std::as_const(names))
+        QCOMPARE(pdfTitle(readAll(dir.filePath(name + QStringLiteral(".pdf")))), name);
+    // Every name held was given back once its files were in place.
+    QCOMPARE(LoomworkExport::unusedBaseName(folder.path(), QStringLiteral("AB Score")), next);
 }
 
 void TestLoomworkExport::printsOneLandscapeVectorPage()
