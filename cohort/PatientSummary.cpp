@@ -14,12 +14,14 @@ PatientSummary summarizePatient(const PatientRecord& patient)
     const QList<BRRecordPtr>& records = patient.brRecordsArray();
     summary.examinationCount = records.size();
 
-    // Each date is turned into its local day once for the whole document.
-    const BRScoring::AgeCounter ages(patient.birthDate());
+    // Each date is turned into its local day once for the whole document, TZ read once for all.
+    const std::vector<BRScoring::Age> ages = BRScoring::agesOf(patient.birthDate(), records).ages;
     const BRRecord* last = nullptr;
     std::int64_t lastMonths = 0;
-    for (const BRRecordPtr& record : records) {
-        const std::int64_t months = ages.months(record->examDate());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const BRRecordPtr& record = records.at(i);
+        const BRScoring::Age& age = ages[static_cast<std::size_t>(i)];
+        const std::int64_t months = age.months;
         if (const std::optional<Date>& date = record->examDate()) {
             if (!summary.firstExamDate || *date < *summary.firstExamDate)
                 summary.firstExamDate = *date;
@@ -31,7 +33,7 @@ PatientSummary summarizePatient(const PatientRecord& patient)
         }
         // Plotted as the document's score graph plots it: an exam on the birth day is a point at age 0;
         // one without a date, or dated before the birth, has no age.
-        if (ages.hasAge(record->examDate()))
+        if (age.hasAge)
             summary.series.append({static_cast<double>(months) / 12.0, totalScore(*record)});
     }
     if (!last && !records.isEmpty())
