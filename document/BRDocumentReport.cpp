@@ -61,13 +61,15 @@ BRSeriesReport::Contents BRDocument::seriesReportContents()
     contents.identifier = patient.referenceString().value_or(QString());
     contents.birthDate = dayText(patient.birthDate());
     const QString ageFormat = localized("%ldy %ldm");
-    for (const BRRecordPtr& record : patient.brRecordsArray()) {
+    const QList<BRRecordPtr>& records = patient.brRecordsArray();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const BRRecordPtr& record = records.at(i);
         BRSeriesReport::Row row;
         row.examDate = dayText(record->examDate());
         if (patient.birthDate() && record->examDate()) {
-            const GregorianCalendar::YearsMonths span =
-                BRScoring::ageYearsAndMonths(patient.birthDate(), record->examDate());
-            row.age = BRScoring::ageText(ageFormat, span.years, span.months);
+            // Split as BRScoring::ageYearsAndMonths splits, from the ages the graphs show.
+            const std::int64_t months = ageInMonthsForIndex(i);
+            row.age = BRScoring::ageText(ageFormat, months / 12, months % 12);
         }
         row.scores[0] = record->airTrapping();
         row.scores[1] = record->linearMarkings();
