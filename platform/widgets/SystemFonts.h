@@ -11,8 +11,9 @@ namespace SystemFonts {
 // application object is built, and fontconfig reads the environment as it loads: with such a variable
 // there, the load is left to load(), once the application object exists.
 void loadBeforeApplication();
-// Starts the load now, unless it has started; the application object exists. Where no thread can start,
-// Qt loads the configuration when the first text needs it, as without the warm-up.
+// Starts the load now, unless it has started; the application object exists, so the thread also has Qt
+// list the system's fonts once the configuration is loaded. Where no thread can start, Qt loads the
+// configuration when the first text needs it, as without the warm-up.
 void load();
 // On the main thread before the first text is laid out (the first window or dialog): waits while the load
 // is under way, so that Qt finds it done instead of loading the configuration a second time beside it;
