@@ -1,9 +1,9 @@
 #include "platform/widgets/DrawingContext.h"
 
 #include "platform/widgets/BezierPath.h"
+#include "platform/widgets/LineBands.h"
 #include "platform/widgets/StringDrawing.h"
 
-#include <QMap>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QVarLengthArray>
@@ -21,8 +21,6 @@ DrawingContext* g_current = nullptr;
 constexpr qsizetype kMaxCachedStyles = 16;
 // The pen a text is drawn with: only its colour matters.
 constexpr int kTextPen = -1;
-// Width of the bands of device pixels in which raster devices stroke wide open lines.
-constexpr double kStrokeBandPixels = 32.0;
 
 // Equal opaque ovals painted over each other darken their antialiased edge a little more with every copy;
 // after this many copies the difference another one makes is below what the eye (or a 1% comparison)
@@ -154,111 +152,6 @@ void addBevelTriangle(QPainterPath& triangles, QPointF before, QPointF joint, QP
     triangles.lineTo(joint + QPointF(-d1.y(), d1.x()) * side);
     triangles.lineTo(joint + QPointF(-d2.y(), d2.x()) * side);
     triangles.closeSubpath();
-}
-
-void addPolyline(QPainterPath& path, const QList<QPointF>& points, bool closed, qsizetype from = 0,
-                 qsizetype to = -1)
-{
-    if (to < 0)
-        to = points.size() - 1;
-    path.moveTo(points.at(from));
-    if (from == to)
-        path.lineTo(points.at(from));
-    for (qsizetype i = from + 1; i <= to; ++i)
-        path.lineTo(points.at(i));
-    if (closed)
-        path.closeSubpath();
-}
-
-// Strokes open lines of the given width with the painter's pen, whose joins are miters (limited to
-// miterLimit; sharper ones were split off) when miterJoins; clip is the painter's clip in device pixels,
-// or null.
-void strokeInBands(QPainter& painter, const QList<const Polyline*>& lines, const QTransform& toDevice,
-                   double width, bool miterJoins, double miterLimit, const QRectF* clip)
-{
-    // Qt strokes a path as one outline, and filling that costs more than linear time once many of its
-    // edges cross the same rows of pixels (a dense line, a zigzag). Narrow vertical bands of device pixels
-    // keep it linear: each band is painted, clipped to itself, with the runs of segments that can reach
-    // it (and the segment on either side of a run, for the joins at its ends). Every pixel is then
-    // painted once, with the outline of all the segments that reach it, as by one path: the picture is
-    // that of the whole path, and a band depends only on the segments near it.
-    //
-    // How far from its points a segment's stroke can reach, in device pixels with a pixel for
-    // antialiasing: a miter's tip reaches miterLimit half widths. The same for every segment, so that
-    // which segments a band gets depends on where they lie across, not on their joins (a view drawing
-    // part of its picture again relies on that, as on Qt stroking the same runs the same way).
-    const double scale = std::max(std::fabs(toDevice.m11()), std::fabs(toDevice.m22()));
-    const double reachPixels = width * (miterJoins ? std::max(miterLimit / 2.0, 0.75) : 0.75) * scale + 1.5;
-    struct Segment
-    {
-        qsizetype line;
-        qsizetype index;
-    };
-    // Only bands that can hold a pixel of the device painted on: a segment reaching far past it (a score
-    // far outside the axis's range) must not cost a band for every 32 pixels of its length.
-    qint64 firstBand = std::numeric_limits<qint64>::min() + 1;
-    qint64 lastBand = std::numeric_limits<qint64>::max();
-    if (const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr) {
-        const double pixels = double(target->width()) * std::max(1.0, target->devicePixelRatio());
-        firstBand = -1;
-        lastBand = static_cast<qint64>(std::ceil(pixels / kStrokeBandPixels)) + 1;
-    }
-    QMap<qint64, QList<Segment>> bands;
-    for (qsizetype l = 0; l < lines.size(); ++l) {
-        const QList<QPointF>& points = lines.at(l)->points;
-        QPointF from = toDevice.map(points.first());
-        for (qsizetype i = 0; i + 1 < points.size(); ++i) {
-            const QPointF to = toDevice.map(points.at(i + 1));
-            const double left = std::min(from.x(), to.x()) - reachPixels;
-            const double right = std::max(from.x(), to.x()) + reachPixels;
-            if (!(std::fabs(left) < 1e12) || !(std::fabs(right) < 1e12)) {
-                // Far off any device: one band takes it whole, as Qt would clip it.
-                bands[std::numeric_limits<qint64>::min()].append({l, i});
-            } else {
-                const auto first =
-                    std::max(firstBand, static_cast<qint64>(std::floor(left / kStrokeBandPixels)));
-                const auto last =
-                    std::min(lastBand, static_cast<qint64>(std::floor(right / kStrokeBandPixels)));
-                for (qint64 band = first; band <= last; ++band)
-                    bands[band].append({l, i});
-            }
-            from = to;
-        }
-    }
-    const QTransform toUser = toDevice.inverted();
-    // As high as any device: a band's clip does not follow the lines in it.
-    constexpr double top = -1.0e6;
-    constexpr double bottom = 1.0e6;
-    for (auto it = bands.cbegin(); it != bands.cend(); ++it) {
-        const bool whole = it.key() == std::numeric_limits<qint64>::min();
-        const QRectF pixels =
-            whole ? QRectF()
-                  : QRectF(double(it.key()) * kStrokeBandPixels, top, kStrokeBandPixels, bottom - top);
-        if (!whole && clip && !pixels.intersects(*clip))
-            continue;
-        QPainterPath band;
-        const QList<Segment>& segments = it.value();
-        for (qsizetype k = 0; k < segments.size();) {
-            // A run of consecutive segments of one line, widened by one on either side.
-            qsizetype end = k + 1;
-            while (end < segments.size() && segments.at(end).line == segments.at(k).line &&
-                   segments.at(end).index == segments.at(end - 1).index + 1)
-                ++end;
-            const QList<QPointF>& points = lines.at(segments.at(k).line)->points;
-            const qsizetype from = std::max<qsizetype>(segments.at(k).index - 1, 0);
-            const qsizetype to = std::min(segments.at(end - 1).index + 2, points.size() - 1);
-            addPolyline(band, points, false, from, to);
-            k = end;
-        }
-        if (whole) {
-            painter.drawPath(band);
-            continue;
-        }
-        painter.save();
-        painter.setClipRect(toUser.mapRect(pixels), Qt::IntersectClip);
-        painter.drawPath(band);
-        painter.restore();
-    }
 }
 
 // Splits the polylines at the joins to bevel, collecting those joins. False when there are none.
@@ -712,10 +605,18 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
     QPainterPath qtPath = geometry.shapes;
     const QTransform toDevice = m_painter.deviceTransform();
     // Opaque lines wider than a device pixel on a raster device are stroked in bands (see strokeInBands);
-    // hairlines are stroked by Qt segment by segment, in linear time, and other lines as one path.
-    const bool inBands = !g_drawEverything && isRaster() && strokeColor().alphaComponent() >= 1.0 &&
-                         toDevice.type() <= QTransform::TxScale && toDevice.isInvertible() &&
-                         width * std::max(std::fabs(toDevice.m11()), std::fabs(toDevice.m22())) > 1.0;
+    // hairlines are stroked by Qt segment by segment, in linear time, and other lines as one path. On an
+    // image, long open lines of either kind may be stroked on several cores (see strokeOnCores); hairlines
+    // only when nothing else shares their path, which would otherwise be painted before them.
+    const bool opaqueOnRaster = !g_drawEverything && isRaster() && strokeColor().alphaComponent() >= 1.0 &&
+                                toDevice.type() <= QTransform::TxScale && toDevice.isInvertible();
+    const bool inBands =
+        opaqueOnRaster && width * std::max(std::fabs(toDevice.m11()), std::fabs(toDevice.m22())) > 1.0;
+    const QList<Polyline>& polylines = bevelled ? pieces : geometry.polylines;
+    const bool openHairlines =
+        opaqueOnRaster && !inBands && geometry.shapes.isEmpty() &&
+        std::all_of(polylines.cbegin(), polylines.cend(),
+                    [](const Polyline& polyline) { return !polyline.closed && polyline.points.size() > 1; });
     // On a clipped painter, lines that cannot reach the clip are left out (a miter reaches at most
     // miterLimit × half the width from its joint). Qt makes one outline of a path's subpaths, and those
     // left out add nothing to it inside the clip.
@@ -734,22 +635,37 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
         }
         return outsideClip(QRectF(QPointF(minX, minY), QPointF(maxX, maxY)), reach);
     };
-    QList<const Polyline*> openLines;
-    for (const Polyline& polyline : bevelled ? pieces : geometry.polylines) {
+    LineBands::Lines openLines;
+    for (const Polyline& polyline : polylines) {
         if (inBands && !polyline.closed && polyline.points.size() > 1)
-            openLines.append(&polyline);
-        else if (!outside(polyline.points, 0, polyline.points.size() - 1))
-            addPolyline(qtPath, polyline.points, polyline.closed);
+            openLines.append(&polyline.points);
+        else if (outside(polyline.points, 0, polyline.points.size() - 1))
+            continue;
+        else if (openHairlines)
+            openLines.append(&polyline.points);
+        else
+            LineBands::addPolyline(qtPath, polyline.points, polyline.closed);
     }
     prepare();
     m_painter.setPen(pen(key));
     m_painter.setBrush(Qt::NoBrush);
     if (!qtPath.isEmpty())
         m_painter.drawPath(qtPath);
-    if (!openLines.isEmpty())
-        strokeInBands(m_painter, openLines, toDevice, width,
-                      path.lineJoinStyle() == BezierPath::LineJoin::Miter, std::max(path.miterLimit(), 1.0),
-                      m_clips ? &m_clipPixels : nullptr);
+    const bool miterJoins = path.lineJoinStyle() == BezierPath::LineJoin::Miter;
+    const double miterLimit = std::max(path.miterLimit(), 1.0);
+    QImage* image = openLines.isEmpty() ? nullptr : pixelTarget();
+    const bool onCores = image && m_pixelClipUsable &&
+                         LineBands::strokeOnCores(m_painter, *image, m_pixelClip, openLines, width,
+                                                  miterJoins, miterLimit, inBands);
+    if (!onCores && inBands && !openLines.isEmpty()) {
+        LineBands::strokeInBands(m_painter, openLines, toDevice, width, miterJoins, miterLimit,
+                                 m_clips ? &m_clipPixels : nullptr);
+    } else if (!onCores && !openLines.isEmpty()) {
+        QPainterPath hairlines;
+        for (const QList<QPointF>* points : std::as_const(openLines))
+            LineBands::addPolyline(hairlines, *points, false);
+        m_painter.drawPath(hairlines);
+    }
     if (bevelled) {
         // The bevels touch their segments only along edges; where a translucent colour's edge pixels
         // meet there, they blend twice, which opaque colours do not show.

@@ -1,0 +1,197 @@
+#include "DrawingTestSupport.h"
+#include "platform/widgets/BezierPath.h"
+#include "platform/widgets/Color.h"
+#include "platform/widgets/DrawingContext.h"
+#include "platform/widgets/LineBands.h"
+
+#include <QPainter>
+#include <QtTest>
+#include <algorithm>
+#include <cstdlib>
+
+using namespace DrawingTestSupport;
+
+namespace {
+
+// A dense zigzag across the whole image and past both its edges, as the score line of many
+// examinations: sharp spikes (bevelled joins, so many separate lines) between gentle slopes.
+BezierPath zigzag(double width, bool reversed)
+{
+    QList<QPointF> points;
+    quint32 state = 12345;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    constexpr int kPoints = 3000;
+    for (int i = 0; i < kPoints; ++i)
+        points.append(QPointF(-10.0 + 380.0 * i / (kPoints - 1) + next() * 0.5, 8.0 + 104.0 * next()));
+    if (reversed)
+        std::reverse(points.begin(), points.end());
+    BezierPath path;
+    path.moveToPoint(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        path.lineToPoint(points.at(i));
+    path.setLineWidth(width);
+    return path;
+}
+
+struct Scene
+{
+    double scale = 1.0;
+    double width = 1.0;
+    QPointF offset;
+    // Where the painter clips when the context is made, and where the drawing clips (empty for none).
+    QRectF painterClip;
+    QRectF drawingClip;
+    bool reversed = false;
+};
+
+// The scene drawn with the stroke split into `pieces` (1: never split), and whether it was split.
+std::pair<QImage, bool> draw(const Scene& scene, int pieces)
+{
+    QImage image = whiteImage(int(360 * scene.scale), int(120 * scene.scale));
+    const BezierPath path = zigzag(scene.width, scene.reversed);
+    const int before = LineBands::strokesSplit();
+    LineBands::setPiecesPerStroke(pieces);
+    {
+        QPainter painter(&image);
+        painter.scale(scene.scale, scene.scale);
+        painter.translate(scene.offset);
+        if (!scene.painterClip.isEmpty())
+            painter.setClipRect(scene.painterClip);
+        PainterContextGuard guard(painter);
+        GraphicsStateScope state;
+        if (!scene.drawingClip.isEmpty())
+            rectClip(scene.drawingClip);
+        Color::grayColor().set();
+        path.stroke();
+    }
+    LineBands::setPiecesPerStroke(0);
+    return {image, LineBands::strokesSplit() > before};
+}
+
+// Pixels whose colours differ by more than 1% of full scale in a channel.
+int visiblyDiffering(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int distance = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                           std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            count += distance > 2 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+int differing(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+
+// Long lines stroked by several threads, each into its own columns of the image, against one thread.
+class TestLineBands : public QObject
+{
+    Q_OBJECT
+
+    static void scenes_data();
+
+private slots:
+    void wideLinesPaintWhatTheBandsPaint_data() { scenes_data(); }
+    void wideLinesPaintWhatTheBandsPaint();
+    void hairlinesPaintWhatOnePathPaints_data() { scenes_data(); }
+    void hairlinesPaintWhatOnePathPaints();
+    void shortLinesStayOnOneThread();
+};
+
+void TestLineBands::scenes_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<int>("pieces");
+    const QRectF none;
+    auto scene = [](QPointF offset, QRectF painterClip, QRectF drawingClip, bool reversed) {
+        return Scene{1.0, 1.0, offset, painterClip, drawingClip, reversed};
+    };
+    QTest::newRow("two pieces") << scene({}, none, none, false) << 2;
+    QTest::newRow("five pieces") << scene({}, none, none, false) << 5;
+    QTest::newRow("a piece per band") << scene({}, none, none, false) << 1000;
+    QTest::newRow("drawn right to left") << scene({}, none, none, true) << 3;
+    QTest::newRow("shifted between pixels") << scene({0.37, 0.61}, none, none, false) << 4;
+    QTest::newRow("painter clipped") << scene({}, QRectF(41, 13, 230, 70), none, false) << 4;
+    QTest::newRow("drawing clipped") << scene({}, none, QRectF(100, 0, 160, 120), false) << 3;
+}
+
+void TestLineBands::wideLinesPaintWhatTheBandsPaint()
+{
+    QFETCH(Scene, scene);
+    QFETCH(int, pieces);
+    // Twice the size (an export), where the line is two device pixels wide; and a wide line at 1x.
+    for (const auto& [scale, width] : {std::pair(2.0, 1.0), std::pair(1.0, 2.5)}) {
+        scene.scale = scale;
+        scene.width = width;
+        const auto [split, splitDone] = draw(scene, pieces);
+        const auto [banded, bandedSplit] = draw(scene, 1);
+        QVERIFY(splitDone);
+        QVERIFY(!bandedSplit);
+        QVERIFY(inkBounds(banded).width() > banded.width() / 3);
+        QVERIFY2(split == banded, qPrintable(QStringLiteral("%1 pixels differ at %2x, width %3")
+                                                 .arg(differing(split, banded))
+                                                 .arg(scale)
+                                                 .arg(width)));
+    }
+}
+
+void TestLineBands::hairlinesPaintWhatOnePathPaints()
+{
+    QFETCH(Scene, scene);
+    QFETCH(int, pieces);
+    const auto [split, splitDone] = draw(scene, pieces);
+    const auto [whole, wholeSplit] = draw(scene, 1);
+    QVERIFY(splitDone);
+    QVERIFY(!wholeSplit);
+    QVERIFY(inkBounds(whole).width() > whole.width() / 3);
+    // The hairline stroker starts again where a piece's columns begin; that may change a level or two
+    // of a few antialiased pixels there, nothing the eye sees.
+    const int visible = visiblyDiffering(split, whole);
+    QVERIFY2(
+        visible <= 2,
+        qPrintable(
+            QStringLiteral("%1 pixels differ visibly, %2 at all").arg(visible).arg(differing(split, whole))));
+}
+
+void TestLineBands::shortLinesStayOnOneThread()
+{
+    // A few segments cost less than starting a thread; a long line on a vector-like (drawing everything)
+    // pass keeps its one path.
+    QImage image = whiteImage(360, 120);
+    const int before = LineBands::strokesSplit();
+    {
+        QPainter painter(&image);
+        PainterContextGuard guard(painter);
+        BezierPath path;
+        path.moveToPoint({0, 10});
+        for (int i = 1; i < 50; ++i)
+            path.lineToPoint({i * 7.0, i % 2 ? 110.0 : 10.0});
+        path.stroke();
+        PainterDrawingContext::setDrawsEverything(true);
+        zigzag(1.0, false).stroke();
+        PainterDrawingContext::setDrawsEverything(false);
+    }
+    QCOMPARE(LineBands::strokesSplit(), before);
+    QVERIFY(!inkBounds(image).isEmpty());
+}
+
+QTEST_MAIN(TestLineBands)
+#include "tst_LineBands.moc"
