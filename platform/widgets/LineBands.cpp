@@ -21,9 +21,14 @@ namespace {
 constexpr double kStrokeBandPixels = 32.0;
 constexpr int kBandPixels = 32;
 
-// Below these a thread costs more than it saves: segments and bands of device pixels per piece.
-constexpr qsizetype kMinSegmentsPerPiece = 400;
+// Lines shorter than this are not worth looking at; a piece holds at least kMinBandsPerPiece bands.
+constexpr qsizetype kMinSegments = 256;
 constexpr int kMinBandsPerPiece = 2;
+// The work a thread is worth starting for, in device pixels of a hairline (about a millisecond of it),
+// and what a pixel of a wide line costs against one of a hairline (its outline, filled band by band).
+constexpr double kMinWorkPerThread = 60000.0;
+constexpr double kWideLineCost = 12.0;
+constexpr int kPiecesPerThread = 2;
 // Device pixels a thread's image reaches past its columns on either side.
 constexpr int kMarginPixels = 4;
 
@@ -254,15 +259,13 @@ bool LineBands::strokeOnCores(QPainter& painter, QImage& image, const QRect& pix
     if (toDevice.type() > QTransform::TxScale || !toDevice.isInvertible() || image.depth() != 32 ||
         pixelClip.isEmpty() || !image.isDetached())
         return false;
+    if (g_piecesPerStroke == 1)
+        return false;
     qsizetype segments = 0;
     for (const QList<QPointF>* points : lines)
         segments += points->size() - 1;
     const int bandCount = (image.width() + kBandPixels - 1) / kBandPixels;
-    const int wanted = g_piecesPerStroke > 0
-                           ? std::min(g_piecesPerStroke, bandCount)
-                           : int(std::min<qsizetype>({CoreBudget::cores(), bandCount / kMinBandsPerPiece,
-                                                      segments / kMinSegmentsPerPiece}));
-    if (wanted < 2)
+    if (g_piecesPerStroke == 0 && (segments < kMinSegments || bandCount < 2 * kMinBandsPerPiece))
         return false;
 
     // The work in each band: a segment costs about its length in device pixels, shared among the bands
@@ -292,10 +295,22 @@ bool LineBands::strokeOnCores(QPainter& painter, QImage& image, const QRect& pix
         }
     }
 
-    const CoreBudget::Claim cores(wanted - 1);
-    const int pieces = g_piecesPerStroke > 0 ? wanted : 1 + cores.count();
-    if (pieces < 2)
+    // A thread for each share of the work worth starting one for, on the cores nobody else computes on.
+    const double effort = total * (wide ? kWideLineCost : 1.0);
+    const int maxPieces = std::max(1, bandCount / kMinBandsPerPiece);
+    const int wanted = g_piecesPerStroke > 0
+                           ? std::min(g_piecesPerStroke, bandCount)
+                           : int(std::min<double>({double(CoreBudget::cores()), double(maxPieces),
+                                                   std::floor(effort / kMinWorkPerThread)}));
+    if (wanted < 2)
         return false;
+    const CoreBudget::Claim cores(wanted - 1);
+    if (g_piecesPerStroke == 0 && cores.count() == 0)
+        return false;
+    // More pieces than threads: a thread that starts late, or a core taken by another program, then
+    // leaves its share to the others instead of keeping them all waiting.
+    const int pieces =
+        g_piecesPerStroke > 0 ? wanted : std::min(maxPieces, (1 + cores.count()) * kPiecesPerThread);
     // Consecutive bands of about equal work; every piece holds at least one band.
     std::vector<int> edges{0};
     double sum = 0.0;
