@@ -1,5 +1,6 @@
 #include "platform/widgets/ApplicationMain.h"
 
+#include "platform/core/DateFormatter.h"
 #include "platform/core/LocalTimeZone.h"
 #include "platform/core/RecoveryStore.h"
 #include "platform/widgets/Autosaver.h"
@@ -54,11 +55,14 @@ void installTranslations(const QStringList& baseNames)
 
 // The image format plug-ins, loaded on a thread of their own while the main thread reads the documents
 // and builds their windows: the menu bar's style icon has Qt load every one of them, with their libraries,
-// and Qt's plug-in loader lets the main thread wait only for what is not loaded yet. Fonts are left to
-// the main thread: it needs them at once, and waiting for another thread to set them up was slower.
-void warmUpImageFormats()
+// and Qt's plug-in loader lets the main thread wait only for what is not loaded yet. Then the locale's
+// date format data, which ICU keeps for the process under its own locks: the document's first date
+// formatter, made once the window is built, then costs a third of what it did. (The font configuration
+// has a thread of its own, started earlier: SystemFonts.)
+void warmUpImageFormatsAndDates()
 {
     QImageReader::supportedImageFormats();
+    DateFormatter::createShortStyle();
 }
 
 } // namespace
@@ -82,9 +86,10 @@ ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) 
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         SystemFonts::load();
         try {
-            m_imageFormats = std::thread(warmUpImageFormats);
+            m_imageFormats = std::thread(warmUpImageFormatsAndDates);
         } catch (const std::system_error&) {
-            // No thread to spare: the plug-ins load when the menu bar first needs them, as they would anyway.
+            // No thread to spare: the plug-ins and the date data load when first needed, as they would
+            // anyway.
         }
     }
     if (!m_description.organizationName.isEmpty())

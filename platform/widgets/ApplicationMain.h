@@ -73,7 +73,7 @@ private:
     bool openPaths(const QStringList& paths);
 
     ApplicationDescription m_description;
-    // Loads Qt's image format plug-ins beside the start-up.
+    // Loads Qt's image format plug-ins and the locale's date format data beside the start-up.
     std::thread m_imageFormats;
     std::unique_ptr<QObject> m_interfaceOwner;
     std::unique_ptr<DocumentController> m_controller;
