@@ -2,6 +2,7 @@
 
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/LineBands.h"
+#include "platform/widgets/PixelBlend.h"
 #include "platform/widgets/StringDrawing.h"
 
 #include <QPaintEngine>
@@ -33,16 +34,6 @@ bool g_drawEverything = false;
 inline qint64 toFixed(double v)
 {
     return static_cast<qint64>(v * 65536.0);
-}
-
-// Qt's rounding multiply of the four 8-bit channels of x by a / 255.
-inline QRgb byteMul(QRgb x, uint a)
-{
-    quint32 t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    quint32 u = ((x >> 8) & 0xff00ff) * a;
-    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return u | t;
 }
 
 Qt::PenCapStyle qtCap(BezierPath::LineCap cap)
@@ -546,6 +537,13 @@ bool PainterDrawingContext::fillLineRect(QPointF from, QPointF to, double width,
     return true;
 }
 
+bool PainterDrawingContext::writeOval(const QRectF& oval)
+{
+    QImage* image = pixelTarget();
+    return image && m_pixelClipUsable &&
+           m_discs.fill(*image, m_pixelClip, m_painter.deviceTransform(), oval, brush(fillColor()).color());
+}
+
 const QBrush& PainterDrawingContext::brush(const Color& color)
 {
     for (const CachedBrush& cached : std::as_const(m_brushes)) {
@@ -690,7 +688,7 @@ void PainterDrawingContext::fillPath(const BezierPath& path)
         const QRectF& oval = elements.at(0).rect;
         if (!(oval.width() > 0.0) || !(oval.height() > 0.0))
             return;
-        if (ovalAlreadyPainted(oval))
+        if (ovalAlreadyPainted(oval) || writeOval(oval))
             return;
         prepare();
         m_painter.setPen(Qt::NoPen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/widgets/Color.h"
+#include "platform/widgets/DiscWriter.h"
 
 #include <QBrush>
 #include <QFont>
@@ -98,7 +99,9 @@ private:
 // A segment with flat ends that runs straight down, in an opaque colour and wider than a device
 // pixel, is written straight into the pixels of an image (the screen's cached picture, a PNG), exactly as
 // Qt's raster engine paints that rectangle but without its work per row and span: the bars of a graph.
-// Vector devices (PDF, printers) get every oval and every path as they are.
+// So is an oval filled on such an image (the marks), exactly as Qt fills it (see DiscWriter), where the
+// painter's state lets the pixels be written directly. Vector devices (PDF, printers) get every oval and
+// every path as they are.
 //
 // A raster painter that clips when the context is made (a view drawing part of its picture again) is
 // handed only the ovals and line pieces that can reach the pixels the clip lets through; what it paints
@@ -167,6 +170,9 @@ private:
     // rectangle it covers: painted straight into the image (see flushBars), as Qt would paint it but
     // without its work per row. False, and nothing painted, where that does not apply.
     bool fillLineRect(QPointF from, QPointF to, double width, const PenKey& key);
+    // Fills an oval in the fill colour straight into the image (see DiscWriter); false, and nothing painted,
+    // where that does not apply.
+    bool writeOval(const QRectF& oval);
     // The painter's image while it can be written directly (m_pixelClip then says where, unless
     // m_pixelClipUsable is false: its clip is not a rectangle of whole device pixels); nullptr otherwise.
     QImage* pixelTarget();
@@ -185,6 +191,7 @@ private:
     Color m_ovalColor;
     QSizeF m_ovalSize;
     QHash<quint64, int> m_ovalPixels;
+    DiscWriter m_discs;
     // In device pixels; only a raster painter's clip counts (m_clips).
     QRectF m_clipPixels;
     bool m_clips = false;

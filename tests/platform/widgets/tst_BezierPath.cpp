@@ -68,6 +68,8 @@ private slots:
     void straightSegmentsPaintAsQtPaintsThem_data();
     void straightSegmentsPaintAsQtPaintsThem();
     void waitingBarsKeepTheirOrder();
+    void marksPaintAsQtPaintsThem_data();
+    void marksPaintAsQtPaintsThem();
     void frameRectLiesInside_data();
     void frameRectLiesInside();
     void namedColours_data();
@@ -497,6 +499,103 @@ void TestBezierPath::waitingBarsKeepTheirOrder()
         }
     }
     QCOMPARE(image.pixel(22, 20), QColor(Qt::blue).rgb());
+}
+
+void TestBezierPath::marksPaintAsQtPaintsThem_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<double>("scale");
+    // Where the painter clips when the context is made, and where the drawing clips (empty for none).
+    QTest::addColumn<QRectF>("painterClip");
+    QTest::addColumn<QRectF>("drawingClip");
+
+    const QRectF none;
+    QTest::newRow("screen") << QImage::Format_ARGB32_Premultiplied << 1.0 << none << none;
+    QTest::newRow("export") << QImage::Format_RGB32 << 2.0 << none << none;
+    QTest::newRow("1.5 times the size") << QImage::Format_RGB32 << 1.5 << none << none;
+    // On whole device pixels: written within them; elsewhere left to Qt.
+    QTest::newRow("painter clipped on whole pixels")
+        << QImage::Format_ARGB32_Premultiplied << 2.0 << QRectF(10.5, 4, 20, 30) << none;
+    QTest::newRow("painter clipped between pixels")
+        << QImage::Format_RGB32 << 1.0 << QRectF(10.5, 4.25, 20, 30) << none;
+    QTest::newRow("drawing clipped") << QImage::Format_RGB32 << 1.0 << none << QRectF(12, 3, 15, 25);
+    QTest::newRow("both clipped") << QImage::Format_ARGB32_Premultiplied << 2.0 << QRectF(9, 2, 30, 40)
+                                  << QRectF(15, 6, 25, 22);
+}
+
+void TestBezierPath::marksPaintAsQtPaintsThem()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(double, scale);
+    QFETCH(QRectF, painterClip);
+    QFETCH(QRectF, drawingClip);
+
+    // A score graph's drawing in little: marks at fractional places over and under bars (which wait to be
+    // written), a translucent highlight disc among them and translucent marks over that.
+    struct Shape
+    {
+        QRectF oval;
+        QLineF bar;
+        Color color;
+    };
+    const Color faint(0.8, 0.85, 1.0, 0.6);
+    const Color translucent(0.55, 0.45, 0.83, 0.66);
+    QList<Shape> shapes{{{}, QLineF(20.3, 5.2, 20.3, 50.7), Color::redColor()}};
+    for (int i = 0; i < 40; ++i) {
+        const QPointF centre(3.0 + std::fmod(i * 7.31, 54.0), 2.0 + std::fmod(i * 11.17, 56.0));
+        shapes.append({QRectF(centre - QPointF(2.5, 2.5), QSizeF(5, 5)), {}, Color::blackColor()});
+        if (i == 20)
+            shapes.append({QRectF(20.4, 18.7, 20, 20), {}, faint});
+        if (i == 30)
+            shapes.append({{}, QLineF(40.6, 55.0, 40.6, 10.1), Color::blueColor()});
+        if (i % 4 == 1)
+            shapes.append({QRectF(centre - QPointF(1.2, 3.6), QSizeF(7.1, 6.3)), {}, translucent});
+    }
+    auto canvas = [&]() {
+        QImage image((QSizeF(60, 60) * scale).toSize(), format);
+        image.fill(format == QImage::Format_RGB32 ? QColor(Qt::white) : QColor(Qt::transparent));
+        return image;
+    };
+
+    QImage drawn = canvas();
+    {
+        QPainter painter(&drawn);
+        painter.scale(scale, scale);
+        if (!painterClip.isEmpty())
+            painter.setClipRect(painterClip);
+        PainterContextGuard guard(painter);
+        GraphicsStateScope state;
+        if (!drawingClip.isEmpty())
+            rectClip(drawingClip);
+        for (const Shape& shape : shapes) {
+            shape.color.set();
+            if (shape.oval.isEmpty())
+                line({shape.bar.p1(), shape.bar.p2()}, 9.0).stroke();
+            else
+                BezierPath::bezierPathWithOvalInRect(shape.oval).fill();
+        }
+    }
+    QImage expected = canvas();
+    {
+        QPainter painter(&expected);
+        painter.scale(scale, scale);
+        if (!painterClip.isEmpty())
+            painter.setClipRect(painterClip);
+        if (!drawingClip.isEmpty())
+            painter.setClipRect(drawingClip, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const Shape& shape : shapes) {
+            if (shape.oval.isEmpty()) {
+                painter.setPen(QPen(shape.color.toQColor(), 9.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+                painter.drawLine(shape.bar);
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(shape.color.toQColor());
+                painter.drawEllipse(shape.oval);
+            }
+        }
+    }
+    QCOMPARE(drawn, expected);
 }
 
 void TestBezierPath::frameRectLiesInside_data()
