@@ -317,8 +317,10 @@ const DiscWriter::Outline& DiscWriter::outline(const QSizeF& size, const QTransf
 {
     const double scaleX = toDevice.m11();
     const double scaleY = toDevice.m22();
+    // Compared exactly (QSizeF's == is fuzzy): the outline is that of this size to the last bit.
     for (const Outline& known : std::as_const(m_outlines)) {
-        if (known.size == size && known.scaleX == scaleX && known.scaleY == scaleY)
+        if (known.size.width() == size.width() && known.size.height() == size.height() &&
+            known.scaleX == scaleX && known.scaleY == scaleY)
             return known;
     }
     // A pass draws a handful of sizes; a long run of new ones only replaces the oldest.
