@@ -3,11 +3,13 @@
 #include "frameworks/loomwork/LoomworkDocument.h"
 #include "frameworks/mintleaf/MLGraphics.h"
 #include "graphs/BRGraphData.h"
+#include "platform/widgets/Backdrop.h"
 #include "platform/widgets/Color.h"
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/DrawingPass.h"
 #include "platform/widgets/StringDrawing.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -78,8 +80,10 @@ LoomworkDocument* BRLegendView::owningDocument() const
 
 void BRLegendView::graphDataDidChange(unsigned changes)
 {
-    if (changes != 0)
-        update();
+    if (changes == 0)
+        return;
+    findBackdrop();
+    update();
 }
 
 const BRGraphData* BRLegendView::graphData() const
@@ -147,6 +151,7 @@ void BRLegendView::notesDidChange()
     // A hidden legend is drawn whole when it shows.
     if (!isVisible())
         return;
+    findBackdrop();
     // A little more than the notes' own rectangle, for antialiasing.
     update(lineRects().last().adjusted(-2, -2, 2, 2).toAlignedRect());
 }
@@ -190,9 +195,70 @@ void BRLegendView::drawForOutput(QPainter& painter)
     drawInContext(context);
 }
 
+void BRLegendView::findBackdrop()
+{
+    if (!isVisible())
+        return;
+    const QPoint place = mapTo(window(), QPoint());
+    if (m_backdropKnown && place == m_backdropPlace)
+        return;
+    m_backdrop = uniformBackdrop(*this);
+    m_backdropPlace = place;
+    m_backdropKnown = true;
+    setAttribute(Qt::WA_OpaquePaintEvent, m_backdrop.has_value());
+}
+
+void BRLegendView::forgetBackdrop()
+{
+    m_backdropKnown = false;
+    m_backdrop.reset();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+bool BRLegendView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ScreenChangeInternal:
+        // The colour group, the style or the place decide the colour behind.
+        forgetBackdrop();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
 void BRLegendView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    if (m_backdrop) {
+        // Nothing was painted behind the legend: it fills its place as its parents would have.
+        for (const QRect& rect : event->region())
+            painter.fillRect(rect, *m_backdrop);
+        // A parent that moved in the window without the legend moving in it leaves the colour unsure: what
+        // is behind is painted again at the next turn.
+        if (mapTo(window(), QPoint()) != m_backdropPlace) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    forgetBackdrop();
+                    if (QWidget* parent = parentWidget())
+                        parent->update(geometry());
+                },
+                Qt::QueuedConnection);
+        }
+    }
     PainterDrawingContext context(painter);
     const QRectF dirty = event->rect();
     DrawingPass::run(this, context, [this, dirty] { drawRect(dirty); });

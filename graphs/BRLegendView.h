@@ -2,8 +2,10 @@
 
 #include "frameworks/loomwork/LoomworkPrintable.h"
 
+#include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -25,6 +27,9 @@ struct TextAttributes;
 // the five category lines take the graph's colours. It refers to its document without owning it and asks
 // it for every line at every draw; it keeps only measurements: the font's line heights, and each line's
 // text as last fitted to its place, which a draw of the same text in the same place and font reuses.
+// On the screen it stands on its tab's pane: where that is one colour behind the whole legend, the legend
+// fills its place with that colour before it draws, and then nothing behind it is painted again when it
+// is (a note typed); the picture is the same. Its drawing for output paints no background.
 class BRLegendView : public QWidget, public LoomworkPrintable
 {
     Q_OBJECT
@@ -55,6 +60,7 @@ public:
     void drawForOutput(QPainter& painter) override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -81,7 +87,17 @@ private:
     QString fittedLine(qsizetype line, const QString& text, const QSizeF& size,
                        const TextAttributes& attributes) const;
 
+    // Looks for the one colour behind the legend (uniformBackdrop()) when it is not known for the legend's
+    // place in its window, and paints every pixel itself while there is one. Called outside painting,
+    // where the legend is marked for drawing.
+    void findBackdrop();
+    // The place, size, palette or style changed: what is behind is painted again until looked for.
+    void forgetBackdrop();
+
     QPointer<LoomworkDocument> m_owningDocument;
+    bool m_backdropKnown = false;
+    QPoint m_backdropPlace; // the legend's place in its window when the colour was looked for
+    std::optional<QColor> m_backdrop;
     mutable std::optional<Metrics> m_metrics;
     mutable QList<FittedLine> m_fittedLines;
 };

@@ -1,13 +1,19 @@
 // A score chosen for the current examination draws each graph's picture again only where that examination
 // stands (its neighbours' line pieces and its disc, or its bar and band), and the picture must be exactly
-// the one a whole pass draws. Runs at device pixel ratio 1 and 2.
+// the one a whole pass draws. A note typed draws only the legends' notes, and the window shows the legend
+// as it draws over what is behind it, whether or not that is painted again. Runs at device pixel ratio 1
+// and 2.
 #include "GraphsTestSupport.h"
 #include "graphs/BRContributionGraphView.h"
 #include "graphs/BRCummulativeGraphView.h"
 #include "graphs/BRLegendView.h"
 
+#include <QBackingStore>
 #include <QComboBox>
+#include <QLinearGradient>
 #include <QPaintEvent>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QUndoStack>
 #include <functional>
 #include <numeric>
@@ -29,6 +35,34 @@ public:
     }
 };
 
+// A style whose tab pane shades from one colour to another: nothing behind a legend is one colour.
+class ShadedPaneStyle : public QProxyStyle
+{
+public:
+    ShadedPaneStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_FrameTabWidget) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QLinearGradient gradient(option->rect.topLeft(), option->rect.bottomLeft());
+        gradient.setColorAt(0, QColor(250, 240, 200));
+        gradient.setColorAt(1, QColor(200, 220, 250));
+        painter->fillRect(option->rect, gradient);
+    }
+};
+
+// The window's picture as painted on the screen: its backing store's image, in device pixels.
+QImage screenPicture(QWidget* window)
+{
+    QPaintDevice* device = window->backingStore()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    return static_cast<const QImage*>(device)->copy();
+}
+
 } // namespace
 
 class TestGraphRegionRedraw : public QObject
@@ -39,6 +73,8 @@ private slots:
     void scoreRedrawsOnlyWhereItsExaminationStands_data();
     void scoreRedrawsOnlyWhereItsExaminationStands();
     void noteRedrawsOnlyTheLegendsNotes();
+    void legendShowsWhatIsBehindIt_data();
+    void legendShowsWhatIsBehindIt();
 };
 
 void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands_data()
@@ -166,6 +202,92 @@ void TestGraphRegionRedraw::noteRedrawsOnlyTheLegendsNotes()
     legend->render(&partly, painted.topLeft(), QRegion(painted));
     QVERIFY(after != whole);
     QCOMPARE(partly, after);
+}
+
+void TestGraphRegionRedraw::legendShowsWhatIsBehindIt_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("change");
+    // Whether the pane behind the legend is one colour, which the legend then paints itself.
+    QTest::addColumn<bool>("opaque");
+
+    QTest::newRow("score") << 0 << "" << true;
+    QTest::newRow("contribution") << 1 << "" << true;
+    QTest::newRow("score, another palette") << 0 << "palette" << true;
+    QTest::newRow("contribution, the window resized") << 1 << "resize" << true;
+    QTest::newRow("score, a shaded pane") << 0 << "shaded" << false;
+}
+
+void TestGraphRegionRedraw::legendShowsWhatIsBehindIt()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, change);
+    QFETCH(bool, opaque);
+
+    ShadedPaneStyle shaded;
+    Fixture fixture;
+    HiliteDocument* document = fixture.newDocument();
+    QVERIFY(document);
+    setPatient(document, pseudoRandomExams(40, 4711u), 20);
+    QMainWindow* window = document->window();
+    QTabWidget* tabs = tabsOf(document);
+    if (change == QLatin1String("shaded"))
+        tabs->setStyle(&shaded);
+    window->resize(1280, 960);
+    window->show();
+    document->doInfo();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    tabs->setCurrentIndex(tab);
+    BRLegendView* legend = tab == 0 ? document->cummulativeLegendView : document->componentLegendView;
+    QTRY_VERIFY(legend->isVisible());
+    QCoreApplication::processEvents();
+    document->noteText->setFocus();
+    QTest::keyClick(document->noteText, Qt::Key_A);
+    QCoreApplication::processEvents();
+    if (change == QLatin1String("palette")) {
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Button, QColor(120, 160, 90));
+        palette.setColor(QPalette::Window, QColor(90, 100, 140));
+        window->setPalette(palette);
+    } else if (change == QLatin1String("resize")) {
+        window->resize(1100, 900);
+    }
+    QCoreApplication::processEvents();
+    // The key after the change looks again for what is behind.
+    QTest::keyClick(document->noteText, Qt::Key_B);
+    QCoreApplication::processEvents();
+
+    // The next key: only the notes drawn again, and the pane behind them only where it is not one colour.
+    PaintSpy legendPaints;
+    PaintSpy panePaints;
+    legend->installEventFilter(&legendPaints);
+    tabs->installEventFilter(&panePaints);
+    QTest::keyClick(document->noteText, Qt::Key_C);
+    QTRY_VERIFY(!legendPaints.rects.isEmpty());
+    legend->removeEventFilter(&legendPaints);
+    tabs->removeEventFilter(&panePaints);
+    QCOMPARE(legend->testAttribute(Qt::WA_OpaquePaintEvent), opaque);
+    QCOMPARE(panePaints.rects.isEmpty(), opaque);
+    const QImage shown = screenPicture(window);
+
+    // What is behind the legend, with the legend's drawing over it: its text and frame, no background.
+    QSizePolicy policy = legend->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    legend->setSizePolicy(policy);
+    legend->hide();
+    const qreal ratio = window->devicePixelRatioF();
+    const QPoint place = legend->mapTo(window, QPoint());
+    const QRect pixels(place * ratio, legend->size() * ratio);
+    QTRY_VERIFY(screenPicture(window).copy(pixels) != shown.copy(pixels));
+    QImage expected = screenPicture(window);
+    expected.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&expected);
+        painter.translate(place);
+        legend->drawForOutput(painter);
+    }
+    QCOMPARE(shown.copy(pixels), expected.copy(pixels));
+    QVERIFY2(fixture.errors.isEmpty(), qPrintable(fixture.errors.join(u'\n')));
 }
 
 QTEST_MAIN(TestGraphRegionRedraw)
