@@ -1,7 +1,8 @@
 // A patient window as the user has it (both graphs, the note window open) at 10, 10,000 and 100,000
 // examinations: one keystroke in the note, one in the identifier field, and one score change, each from
 // the key event (or the chosen item) to the painted frame, with the Score and the Contribution tab in
-// front. Also the heap the window holds per examination. Run: bench_Window [--benchmark_filter=...]
+// front; the note's keystroke against the identifier's, typed in turns. Also the heap the window holds
+// per examination. Run: bench_Window [--benchmark_filter=...]
 #include "app/MainInterface.h"
 #include "bench/support/BenchPatients.h"
 #include "document/BRDocument.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <malloc.h>
 #include <map>
 
@@ -129,6 +131,52 @@ void BM_IdentifierKeystroke(benchmark::State& state)
     report(state, before);
 }
 BENCHMARK(BM_IdentifierKeystroke)->ArgsProduct({{0, 1}, {10, 10000, 100000}})->Unit(benchmark::kMillisecond);
+
+// The two keystrokes above in turns of a few keys each, so that both see the machine alike: on a shared
+// machine a core's speed changes by half again within a second, and the two benchmarks above, run one after
+// the other, can each see another speed (their ratio then ranges from 1.2 to 2.2 between runs). Each is
+// typed as above, the focus set in both windows once (the note's window stays the active one), so that
+// nothing but the keys happens between the turns. The time is both turns; the counters give each
+// keystroke's mean and the note's against the identifier's.
+void BM_NoteAgainstIdentifier(benchmark::State& state)
+{
+    BRDocument* document = patientWindow(static_cast<int>(state.range(1)));
+    if (!document) {
+        state.SkipWithError("no window");
+        return;
+    }
+    showTab(document, static_cast<int>(state.range(0)));
+    QWidget* targets[] = {document->window()->findChild<QLineEdit*>(QStringLiteral("referenceIDField")),
+                          document->noteText};
+    for (QWidget* target : targets)
+        target->setFocus();
+    settle();
+    // Even, so that each turn leaves the text as it found it.
+    constexpr int kKeys = 20;
+    double seconds[2] = {0.0, 0.0};
+    for (auto _ : state) {
+        double turns = 0.0;
+        for (int t = 0; t < 2; ++t) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kKeys; ++i)
+                typeAndPaint(targets[t], i);
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds[t] += elapsed;
+            turns += elapsed;
+        }
+        state.SetIterationTime(turns);
+    }
+    const double keys = static_cast<double>(state.iterations()) * kKeys;
+    state.counters["exams"] = static_cast<double>(state.range(1));
+    state.counters["identifierMs/key"] = seconds[0] * 1000.0 / keys;
+    state.counters["noteMs/key"] = seconds[1] * 1000.0 / keys;
+    state.counters["note/identifier"] = seconds[1] / seconds[0];
+}
+BENCHMARK(BM_NoteAgainstIdentifier)
+    ->ArgsProduct({{0, 1}, {10, 10000, 100000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A score chosen in a pop-up: the records, both graphs and the legends change; the graph in front is
 // drawn again.
