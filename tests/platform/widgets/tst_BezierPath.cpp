@@ -505,28 +505,34 @@ void TestBezierPath::marksPaintAsQtPaintsThem_data()
 {
     QTest::addColumn<QImage::Format>("format");
     QTest::addColumn<double>("scale");
+    // The picture's device pixel ratio, as the views' cached pictures have on high-density screens.
+    QTest::addColumn<double>("ratio");
     // Where the painter clips when the context is made, and where the drawing clips (empty for none).
     QTest::addColumn<QRectF>("painterClip");
     QTest::addColumn<QRectF>("drawingClip");
 
     const QRectF none;
-    QTest::newRow("screen") << QImage::Format_ARGB32_Premultiplied << 1.0 << none << none;
-    QTest::newRow("export") << QImage::Format_RGB32 << 2.0 << none << none;
-    QTest::newRow("1.5 times the size") << QImage::Format_RGB32 << 1.5 << none << none;
+    const QImage::Format argb = QImage::Format_ARGB32_Premultiplied;
+    const QImage::Format rgb = QImage::Format_RGB32;
+    QTest::newRow("screen") << argb << 1.0 << 1.0 << none << none;
+    QTest::newRow("high-density screen") << argb << 1.0 << 2.0 << none << none;
+    QTest::newRow("export") << rgb << 2.0 << 1.0 << none << none;
+    QTest::newRow("1.5 times the size") << rgb << 1.5 << 1.0 << none << none;
     // On whole device pixels: written within them; elsewhere left to Qt.
-    QTest::newRow("painter clipped on whole pixels")
-        << QImage::Format_ARGB32_Premultiplied << 2.0 << QRectF(10.5, 4, 20, 30) << none;
+    QTest::newRow("painter clipped on whole pixels") << argb << 2.0 << 1.0 << QRectF(10.5, 4, 20, 30) << none;
     QTest::newRow("painter clipped between pixels")
-        << QImage::Format_RGB32 << 1.0 << QRectF(10.5, 4.25, 20, 30) << none;
-    QTest::newRow("drawing clipped") << QImage::Format_RGB32 << 1.0 << none << QRectF(12, 3, 15, 25);
-    QTest::newRow("both clipped") << QImage::Format_ARGB32_Premultiplied << 2.0 << QRectF(9, 2, 30, 40)
-                                  << QRectF(15, 6, 25, 22);
+        << rgb << 1.0 << 1.0 << QRectF(10.5, 4.25, 20, 30) << none;
+    QTest::newRow("drawing clipped") << rgb << 1.0 << 1.0 << none << QRectF(12, 3, 15, 25);
+    QTest::newRow("both clipped") << argb << 2.0 << 1.0 << QRectF(9, 2, 30, 40) << QRectF(15, 6, 25, 22);
+    QTest::newRow("both clipped, high-density screen")
+        << argb << 1.0 << 2.0 << QRectF(9.5, 2, 30, 40) << QRectF(15, 6.5, 25, 22);
 }
 
 void TestBezierPath::marksPaintAsQtPaintsThem()
 {
     QFETCH(QImage::Format, format);
     QFETCH(double, scale);
+    QFETCH(double, ratio);
     QFETCH(QRectF, painterClip);
     QFETCH(QRectF, drawingClip);
 
@@ -552,7 +558,8 @@ void TestBezierPath::marksPaintAsQtPaintsThem()
             shapes.append({QRectF(centre - QPointF(1.2, 3.6), QSizeF(7.1, 6.3)), {}, translucent});
     }
     auto canvas = [&]() {
-        QImage image((QSizeF(60, 60) * scale).toSize(), format);
+        QImage image((QSizeF(60, 60) * scale * ratio).toSize(), format);
+        image.setDevicePixelRatio(ratio);
         image.fill(format == QImage::Format_RGB32 ? QColor(Qt::white) : QColor(Qt::transparent));
         return image;
     };
