@@ -132,17 +132,14 @@ bool needsBevel(QPointF before, QPointF joint, QPointF after, double miterLimit)
     return sineOfHalf * miterLimit < 1.0;
 }
 
-// Adds the triangle that closes the outer side of a bevelled join.
-void addBevelTriangle(QPainterPath& triangles, QPointF before, QPointF joint, QPointF after, double width)
+// The triangle that closes the outer side of a bevelled join.
+LineBands::Triangle bevelTriangle(QPointF before, QPointF joint, QPointF after, double width)
 {
     const QPointF d1 = (joint - before) / QLineF(before, joint).length();
     const QPointF d2 = (after - joint) / QLineF(joint, after).length();
     const double cross = d1.x() * d2.y() - d1.y() * d2.x();
     const double side = (cross > 0.0 ? -1.0 : 1.0) * width / 2.0;
-    triangles.moveTo(joint);
-    triangles.lineTo(joint + QPointF(-d1.y(), d1.x()) * side);
-    triangles.lineTo(joint + QPointF(-d2.y(), d2.x()) * side);
-    triangles.closeSubpath();
+    return {joint, joint + QPointF(-d1.y(), d1.x()) * side, joint + QPointF(-d2.y(), d2.x()) * side};
 }
 
 // Splits the polylines at the joins to bevel, collecting those joins. False when there are none.
@@ -649,11 +646,19 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
     m_painter.setBrush(Qt::NoBrush);
     if (!qtPath.isEmpty())
         m_painter.drawPath(qtPath);
+    // The bevels touch their segments only along edges; where a translucent colour's edge pixels meet
+    // there, they blend twice, which opaque colours do not show. Filled after the lines.
+    LineBands::Triangles triangles;
+    for (const auto& bevel : bevels) {
+        // Within half the width of its joint.
+        if (!outsideClip(QRectF(bevel[1], bevel[1]), width))
+            triangles.append(bevelTriangle(bevel[0], bevel[1], bevel[2], width));
+    }
     const bool miterJoins = path.lineJoinStyle() == BezierPath::LineJoin::Miter;
     const double miterLimit = std::max(path.miterLimit(), 1.0);
     QImage* image = openLines.isEmpty() ? nullptr : pixelTarget();
     const bool onCores = image && m_pixelClipUsable &&
-                         LineBands::strokeOnCores(m_painter, *image, m_pixelClip, openLines, width,
+                         LineBands::strokeOnCores(m_painter, *image, m_pixelClip, openLines, triangles, width,
                                                   miterJoins, miterLimit, inBands);
     if (!onCores && inBands && !openLines.isEmpty()) {
         LineBands::strokeInBands(m_painter, openLines, toDevice, width, miterJoins, miterLimit,
@@ -664,18 +669,12 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
             LineBands::addPolyline(hairlines, *points, false);
         m_painter.drawPath(hairlines);
     }
-    if (bevelled) {
-        // The bevels touch their segments only along edges; where a translucent colour's edge pixels
-        // meet there, they blend twice, which opaque colours do not show.
-        QPainterPath triangles;
-        triangles.setFillRule(Qt::WindingFill);
-        for (const auto& bevel : bevels) {
-            // Within half the width of its joint.
-            if (!outsideClip(QRectF(bevel[1], bevel[1]), width))
-                addBevelTriangle(triangles, bevel[0], bevel[1], bevel[2], width);
-        }
-        if (!triangles.isEmpty())
-            m_painter.fillPath(triangles, brush(strokeColor()));
+    if (!onCores && !triangles.isEmpty()) {
+        QPainterPath fill;
+        fill.setFillRule(Qt::WindingFill);
+        for (const LineBands::Triangle& triangle : std::as_const(triangles))
+            LineBands::addTriangle(fill, triangle);
+        m_painter.fillPath(fill, brush(strokeColor()));
     }
 }
 

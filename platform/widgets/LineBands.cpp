@@ -94,6 +94,7 @@ QRectF bandPixels(qint64 band)
 struct StrokeSetup
 {
     const LineBands::Lines* lines;
+    const LineBands::Triangles* triangles;
     QTransform toDevice;
     QColor color;
     double penWidth;
@@ -169,16 +170,29 @@ void paintPiece(const StrokeSetup& setup, int left, int right)
     if (!setup.wide) {
         if (!bands[0].isEmpty())
             painter.drawPath(runsOf(lines, bands[0]));
-        return;
+    } else {
+        const QTransform toUser = shifted.inverted();
+        for (int band = firstBand; band <= lastBand; ++band) {
+            const QList<Segment>& segments = bands[band - firstBand];
+            const QRectF pixels = bandPixels(band);
+            if (segments.isEmpty() || !pixels.intersects(QRectF(visible)))
+                continue;
+            paintBand(painter, runsOf(lines, segments), toUser, pixels.translated(-start, 0));
+        }
     }
-    const QTransform toUser = shifted.inverted();
-    for (int band = firstBand; band <= lastBand; ++band) {
-        const QList<Segment>& segments = bands[band - firstBand];
-        const QRectF pixels = bandPixels(band);
-        if (segments.isEmpty() || !pixels.intersects(QRectF(visible)))
-            continue;
-        paintBand(painter, runsOf(lines, segments), toUser, pixels.translated(-start, 0));
+    // The triangles whose pixels can lie in these columns: one that lies wholly beside them adds nothing
+    // to the coverage of theirs.
+    QPainterPath fill;
+    fill.setFillRule(Qt::WindingFill);
+    for (const LineBands::Triangle& triangle : *setup.triangles) {
+        const double a = toDevice.map(triangle[0]).x();
+        const double b = toDevice.map(triangle[1]).x();
+        const double c = toDevice.map(triangle[2]).x();
+        if (std::max({a, b, c}) + 2.0 >= left && std::min({a, b, c}) - 2.0 < right)
+            LineBands::addTriangle(fill, triangle);
     }
+    if (!fill.isEmpty())
+        painter.fillPath(fill, QBrush(setup.color));
 }
 
 } // namespace
@@ -195,6 +209,14 @@ void LineBands::addPolyline(QPainterPath& path, const QList<QPointF>& points, bo
         path.lineTo(points.at(i));
     if (closed)
         path.closeSubpath();
+}
+
+void LineBands::addTriangle(QPainterPath& path, const Triangle& triangle)
+{
+    path.moveTo(triangle[0]);
+    path.lineTo(triangle[1]);
+    path.lineTo(triangle[2]);
+    path.closeSubpath();
 }
 
 void LineBands::strokeInBands(QPainter& painter, const Lines& lines, const QTransform& toDevice, double width,
@@ -252,7 +274,8 @@ void LineBands::strokeInBands(QPainter& painter, const Lines& lines, const QTran
 }
 
 bool LineBands::strokeOnCores(QPainter& painter, QImage& image, const QRect& pixelClip, const Lines& lines,
-                              double width, bool miterJoins, double miterLimit, bool wide)
+                              const Triangles& triangles, double width, bool miterJoins, double miterLimit,
+                              bool wide)
 {
     const QTransform toDevice = painter.deviceTransform();
     // Settles the transform's cached type here: the threads only copy it.
@@ -329,6 +352,7 @@ bool LineBands::strokeOnCores(QPainter& painter, QImage& image, const QRect& pix
 
     const QPen& pen = painter.pen();
     const StrokeSetup setup{&lines,
+                            &triangles,
                             toDevice,
                             pen.color(),
                             pen.widthF(),
