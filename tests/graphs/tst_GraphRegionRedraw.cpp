@@ -54,6 +54,21 @@ public:
     }
 };
 
+// A parent painted in two colours, its left half and its right half.
+class HalvedParent : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width() / 2, height()), QColor(200, 230, 200));
+        painter.fillRect(QRect(width() / 2, 0, width() - width() / 2, height()), QColor(230, 200, 200));
+    }
+};
+
 // The window's picture as painted on the screen: its backing store's image, in device pixels.
 QImage screenPicture(QWidget* window)
 {
@@ -75,6 +90,7 @@ private slots:
     void noteRedrawsOnlyTheLegendsNotes();
     void legendShowsWhatIsBehindIt_data();
     void legendShowsWhatIsBehindIt();
+    void legendFollowsAHolderMovedAcrossColours();
 };
 
 void TestGraphRegionRedraw::scoreRedrawsOnlyWhereItsExaminationStands_data()
@@ -288,6 +304,48 @@ void TestGraphRegionRedraw::legendShowsWhatIsBehindIt()
     }
     QCOMPARE(shown.copy(pixels), expected.copy(pixels));
     QVERIFY2(fixture.errors.isEmpty(), qPrintable(fixture.errors.join(u'\n')));
+}
+
+void TestGraphRegionRedraw::legendFollowsAHolderMovedAcrossColours()
+{
+    // The legend in a holder of its own on a parent of two colours: the holder moves from one colour to the
+    // other, the legend does not move in it.
+    QWidget window;
+    window.resize(600, 300);
+    auto* halves = new HalvedParent(&window);
+    halves->setGeometry(window.rect());
+    auto* holder = new QWidget(halves);
+    holder->setGeometry(20, 20, 200, 260);
+    auto* legend = new BRLegendView(holder);
+    legend->setGeometry(0, 0, 200, 260);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    legend->notesDidChange();
+    QCoreApplication::processEvents();
+    QVERIFY(legend->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    holder->move(360, 20);
+    // Painted with the colour it knew, then again over what is behind it now, at the next turns.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const QImage shown = screenPicture(&window);
+    QSizePolicy policy = legend->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    legend->setSizePolicy(policy);
+    legend->hide();
+    const qreal ratio = window.devicePixelRatioF();
+    const QPoint place = legend->mapTo(&window, QPoint());
+    const QRect pixels(place * ratio, legend->size() * ratio);
+    QTRY_VERIFY(screenPicture(&window).copy(pixels) != shown.copy(pixels));
+    QImage expected = screenPicture(&window);
+    expected.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&expected);
+        painter.translate(place);
+        legend->drawForOutput(painter);
+    }
+    QCOMPARE(shown.copy(pixels), expected.copy(pixels));
 }
 
 QTEST_MAIN(TestGraphRegionRedraw)
