@@ -282,6 +282,14 @@ bool LineBands::strokeOnCores(QPainter& painter, QImage& image, const QRect& pix
     if (toDevice.type() > QTransform::TxScale || !toDevice.isInvertible() || image.depth() != 32 ||
         pixelClip.isEmpty() || !image.isDetached())
         return false;
+    // A hairline thinner than a device pixel, but not of width 0 (a picture at less than its size, a screen
+    // scaled below 1), comes out of Qt's hairline stroker with other pixels when it is cut into columns:
+    // it stays whole.
+    const QPen& pen = painter.pen();
+    const double penScale =
+        pen.isCosmetic() ? 1.0 : std::min(std::fabs(toDevice.m11()), std::fabs(toDevice.m22()));
+    if (!wide && pen.widthF() != 0.0 && !(pen.widthF() * penScale >= 1.0))
+        return false;
     if (g_piecesPerStroke == 1)
         return false;
     qsizetype segments = 0;
@@ -350,7 +358,6 @@ bool LineBands::strokeOnCores(QPainter& painter, QImage& image, const QRect& pix
         edges.push_back(image.width());
     const int count = int(edges.size()) - 1;
 
-    const QPen& pen = painter.pen();
     const StrokeSetup setup{&lines,
                             &triangles,
                             toDevice,

@@ -41,8 +41,8 @@ void strokeInBands(QPainter& painter, const Lines& lines, const QTransform& toDe
 // image by several threads at once, each into its own columns of the image's pixels. pixelClip is where the
 // painter's clip lets pixels through (whole device pixels), the painter's state (pen, transform, hints) is
 // what each thread paints with; the painter's image must be one no copy shares. Nothing else may touch the
-// image until it returns. False, with nothing painted, where it does not pay: few segments, a narrow image,
-// no free core.
+// image until it returns. False, with nothing painted, where it does not pay (few segments, a narrow image,
+// no free core) and for a hairline thinner than a device pixel but not of width 0, whose pixels would change.
 bool strokeOnCores(QPainter& painter, QImage& image, const QRect& pixelClip, const Lines& lines,
                    const Triangles& triangles, double width, bool miterJoins, double miterLimit, bool wide);
 

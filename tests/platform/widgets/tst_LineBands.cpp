@@ -113,6 +113,8 @@ private slots:
     void wideLinesPaintWhatTheBandsPaint();
     void hairlinesPaintWhatOnePathPaints_data() { scenes_data(); }
     void hairlinesPaintWhatOnePathPaints();
+    void thinHairlinesKeepTheirPixels_data();
+    void thinHairlinesKeepTheirPixels();
     void shortLinesStayOnOneThread();
 };
 
@@ -162,13 +164,38 @@ void TestLineBands::hairlinesPaintWhatOnePathPaints()
     QVERIFY(splitDone);
     QVERIFY(!wholeSplit);
     QVERIFY(inkBounds(whole).width() > whole.width() / 3);
-    // The hairline stroker starts again where a piece's columns begin; that may change a level or two
-    // of a few antialiased pixels there, nothing the eye sees.
-    const int visible = visiblyDiffering(split, whole);
-    QVERIFY2(
-        visible <= 2,
-        qPrintable(
-            QStringLiteral("%1 pixels differ visibly, %2 at all").arg(visible).arg(differing(split, whole))));
+    QVERIFY2(split == whole, qPrintable(QStringLiteral("%1 pixels differ, %2 visibly")
+                                            .arg(differing(split, whole))
+                                            .arg(visiblyDiffering(split, whole))));
+}
+
+void TestLineBands::thinHairlinesKeepTheirPixels_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("width");
+    // A screen scaled below 1, and lines drawn thinner than a pixel.
+    QTest::newRow("line of 1 at 0.8") << 0.8 << 1.0;
+    QTest::newRow("line of 1 at 0.9") << 0.9 << 1.0;
+    QTest::newRow("line of 0.75 at 1") << 1.0 << 0.75;
+    QTest::newRow("line of 0.3 at 1.25") << 1.25 << 0.3;
+}
+
+void TestLineBands::thinHairlinesKeepTheirPixels()
+{
+    // Qt's hairline stroker paints a line under a device pixel wide differently once it is cut into
+    // columns: however many pieces are asked for, the picture is that of one thread.
+    QFETCH(double, scale);
+    QFETCH(double, width);
+    Scene scene;
+    scene.scale = scale;
+    scene.width = width;
+    const QImage asked = draw(scene, 4).first;
+    const auto [whole, wholeSplit] = draw(scene, 1);
+    QVERIFY(!wholeSplit);
+    QVERIFY(inkBounds(whole).width() > whole.width() / 3);
+    QVERIFY2(asked == whole, qPrintable(QStringLiteral("%1 pixels differ, %2 visibly")
+                                            .arg(differing(asked, whole))
+                                            .arg(visiblyDiffering(asked, whole))));
 }
 
 void TestLineBands::shortLinesStayOnOneThread()
