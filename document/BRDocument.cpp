@@ -3,6 +3,7 @@
 #include "model/PatientRecordArchive.h"
 #include "platform/core/DateFormatter.h"
 
+#include <QCoreApplication>
 #include <QUndoStack>
 #include <stdexcept>
 
@@ -10,8 +11,11 @@ BRDocument::BRDocument(QObject* parent) : LoomworkDocument(parent) {}
 
 BRDocument::~BRDocument()
 {
-    // The base destroys the window after this object's own part is gone: nothing in it may call back.
+    // The base destroys the window after this object's own part is gone: nothing in it may call back, and
+    // the focus leaving its widgets must not reach this object's Edit menu either.
     disconnectWindow();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        disconnect(application, nullptr, this, nullptr);
 }
 
 QByteArray BRDocument::dataRepresentationOfType(const QString&)
