@@ -130,10 +130,12 @@ case "$mode" in
     phase "running every test"
     run_tests "$build_dir" "$@"
     if [ "${PELION_SANITIZER_RUN:-1}" != 0 ]; then
-      # The folders that parse outside input: documents, DICOM files, the link's messages, the tools'
-      # arguments and files. The whole suite under the sanitizers does not fit CI's time on two cores, so
-      # only these labels' tests and what they run are built (the targets tests-<label>).
-      sanitizer_labels=(platform/core platform/link model viewer plugin tools)
+      # The folders that parse outside input (documents, DICOM files, the link's messages, the tools'
+      # arguments and files), those that write straight into images' pixels and stroke on several threads
+      # (platform/widgets, graphs), and the document's window, whose teardown calls back into it. The
+      # whole suite under the sanitizers does not fit CI's time on two cores, so only these labels' tests
+      # and what they run are built (the targets tests-<label>).
+      sanitizer_labels=(platform/core platform/link platform/widgets model graphs document viewer plugin tools)
       sanitizer_targets=()
       for label in "${sanitizer_labels[@]}"; do sanitizer_targets+=("tests-${label//\//-}"); done
       phase "building the tests of ${sanitizer_labels[*]} with the sanitizers"
