@@ -85,6 +85,7 @@ public:
     // What the graphs read (BRGraphData); indexes as for ageForIndex.
     std::int64_t examinationCount() const override;
     bool hasAgeForIndex(std::int64_t i) const override;
+    std::optional<double> plottedAgeForIndex(std::int64_t i) const override;
     const BRRecord& recordForIndex(std::int64_t i) const override;
     std::int64_t currentExamination() const override;
     bool showsGraphHighlight() const override;

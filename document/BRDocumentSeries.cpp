@@ -137,6 +137,14 @@ bool BRDocument::hasAgeForIndex(std::int64_t i) const
     return ageEntry(i).hasAge;
 }
 
+std::optional<double> BRDocument::plottedAgeForIndex(std::int64_t i) const
+{
+    const BRScoring::Age& age = ageEntry(i);
+    if (!age.hasAge)
+        return std::nullopt;
+    return static_cast<double>(age.months) / 12.0;
+}
+
 std::int64_t BRDocument::examinationCount() const
 {
     return lastExam() + 1;

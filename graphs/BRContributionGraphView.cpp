@@ -109,9 +109,10 @@ void BRContributionGraphView::drawGraph()
     const std::int64_t n = data->examinationCount();
     const double reach = halfBandReach(width);
     for (std::int64_t i = 0; i < n; ++i) {
-        if (!data->hasAgeForIndex(i))
+        const std::optional<double> plotted = data->plottedAgeForIndex(i);
+        if (!plotted)
             continue;
-        const double age = data->ageForIndex(i);
+        const double age = *plotted;
         // The band and the bar stand within half the band's width of their age.
         const double x = pointForXY(age, 0.0).x();
         if (!needsToDrawRect(QRectF(x - reach, 0.0, 2.0 * reach, height())))
@@ -184,9 +185,10 @@ QRectF BRContributionGraphView::rectForExaminationScores(std::int64_t i) const
     const BRGraphData* data = graphData();
     if (!data || i < 0 || i >= data->examinationCount())
         return rect();
-    if (!data->hasAgeForIndex(i))
+    const std::optional<double> age = data->plottedAgeForIndex(i);
+    if (!age)
         return {}; // not plotted: nothing of it is drawn
-    const double x = pointForXY(data->ageForIndex(i), 0.0).x();
+    const double x = pointForXY(*age, 0.0).x();
     const double half = halfBandReach(barWidthForRange(minX(), maxX()));
     if (!std::isfinite(x) || !std::isfinite(half))
         return rect();

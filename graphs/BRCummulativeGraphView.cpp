@@ -43,9 +43,10 @@ void BRCummulativeGraphView::drawGraph()
     bool first = true;
     bool lineLeavesRanges = false;
     for (std::int64_t i = 0; i < n; ++i) {
-        if (!data->hasAgeForIndex(i))
+        const std::optional<double> plotted = data->plottedAgeForIndex(i);
+        if (!plotted)
             continue;
-        const double age = data->ageForIndex(i);
+        const double age = *plotted;
         const double score = static_cast<double>(data->scoreForIndex(i));
         const QPointF p = pointForXY(age, score);
         if (first)
@@ -104,30 +105,30 @@ QRectF BRCummulativeGraphView::rectForExaminationScores(std::int64_t i) const
     // redraws all of it.
     bool lineLeavesRanges = false;
     for (std::int64_t j = 0; j < n && !lineLeavesRanges; ++j) {
-        if (data->hasAgeForIndex(j))
-            lineLeavesRanges =
-                !isWithinRanges(data->ageForIndex(j), static_cast<double>(data->scoreForIndex(j)));
+        if (const std::optional<double> age = data->plottedAgeForIndex(j))
+            lineLeavesRanges = !isWithinRanges(*age, static_cast<double>(data->scoreForIndex(j)));
     }
     if (lineLeavesRanges != m_lineLeftRanges)
         return rect();
-    if (!data->hasAgeForIndex(i))
+    const std::optional<double> age = data->plottedAgeForIndex(i);
+    if (!age)
         return {}; // not plotted: nothing of it is drawn
-    double left = pointForXY(data->ageForIndex(i), 0.0).x();
+    double left = pointForXY(*age, 0.0).x();
     double right = left;
-    auto include = [&](std::int64_t j) {
-        const double x = pointForXY(data->ageForIndex(j), 0.0).x();
+    auto include = [&](double neighbourAge) {
+        const double x = pointForXY(neighbourAge, 0.0).x();
         left = std::min(left, x);
         right = std::max(right, x);
     };
     for (std::int64_t j = i - 1; j >= 0; --j) {
-        if (data->hasAgeForIndex(j)) {
-            include(j);
+        if (const std::optional<double> neighbour = data->plottedAgeForIndex(j)) {
+            include(*neighbour);
             break;
         }
     }
     for (std::int64_t j = i + 1; j < n; ++j) {
-        if (data->hasAgeForIndex(j)) {
-            include(j);
+        if (const std::optional<double> neighbour = data->plottedAgeForIndex(j)) {
+            include(*neighbour);
             break;
         }
     }

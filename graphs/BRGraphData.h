@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // What the graphs and legends read from the patient they show, and all they may read: the examinations'
 // ages, scores and category points by index, which one is current and whether it is highlighted, which
@@ -34,6 +35,14 @@ public:
     // Whether examination i is plotted: both dates present and the exam not before birth. An examination
     // in the first month of life is plotted at age 0.
     virtual bool hasAgeForIndex(std::int64_t i) const = 0;
+    // Examination i's age in years when it is plotted, nothing when it is not: both of the above from one
+    // lookup, for the drawing passes, which ask it of every examination.
+    virtual std::optional<double> plottedAgeForIndex(std::int64_t i) const
+    {
+        if (!hasAgeForIndex(i))
+            return std::nullopt;
+        return ageForIndex(i);
+    }
     // Total score of examination i.
     virtual std::int64_t scoreForIndex(std::int64_t i) const = 0;
     // Examination i itself, for the points of its five categories.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <algorithm>
+#include <optional>
 
 using namespace DocumentTestSupport;
 
@@ -106,6 +107,10 @@ void tst_BRDocumentSeries::agesFollowEveryChangeOfTheDates()
         for (qsizetype i = 0; i < now.brRecordsArray().size(); ++i) {
             const std::optional<Date>& exam = now.brRecordsArray().at(i)->examDate();
             const QByteArray where = QByteArray(when) + " #" + QByteArray::number(i);
+            // First, as a drawing pass reads it: the one read must see the change by itself.
+            const std::optional<double> plotted = document->plottedAgeForIndex(i);
+            QVERIFY2(plotted.has_value() == BRScoring::hasAge(now.birthDate(), exam), where);
+            QVERIFY2(!plotted || *plotted == BRScoring::ageInYears(now.birthDate(), exam), where);
             QVERIFY2(document->ageForIndex(i) == BRScoring::ageInYears(now.birthDate(), exam), where);
             QVERIFY2(document->hasAgeForIndex(i) == BRScoring::hasAge(now.birthDate(), exam), where);
         }
@@ -205,9 +210,11 @@ void tst_BRDocumentSeries::agesFollowAChangeOfZone()
     QVERIFY(document);
     QCOMPARE(document->ageInMonthsForIndex(0), 0);
     qputenv("TZ", east);
+    QCOMPARE(document->plottedAgeForIndex(0), std::optional(1.0 / 12.0));
     QCOMPARE(document->ageInMonthsForIndex(0), 1);
     QVERIFY(document->hasAgeForIndex(0));
     qputenv("TZ", west);
+    QCOMPARE(document->plottedAgeForIndex(0), std::optional(0.0));
     QCOMPARE(document->ageInMonthsForIndex(0), 0);
     QVERIFY(fixture.errors.isEmpty());
 }
