@@ -1,12 +1,17 @@
 #include "platform/widgets/DiscWriter.h"
 
+#include "platform/core/CoreBudget.h"
 #include "platform/widgets/PixelBlend.h"
 
 #include <QPainterPath>
 #include <QRgba64>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -297,6 +302,20 @@ private:
     long m_y = 0;
 };
 
+// Marks split over threads: columns are shared out in bands of this many, a piece holding at least
+// kMinBandsPerPiece of them.
+constexpr int kColumnsPerBand = 16;
+constexpr int kMinBandsPerPiece = 2;
+// The work of a mark, in cells of its box: working out its outline's corners and edges costs about as
+// much as this many cells.
+constexpr double kMarkCost = 40.0;
+// The work a thread is worth starting for, in cells (about a millisecond of them).
+constexpr double kMinWorkPerThread = 60000.0;
+constexpr int kPiecesPerThread = 2;
+
+int g_piecesPerFill = 0;
+std::atomic<int> g_fillsSplit{0};
+
 // The coverage, 0 to 255, that Qt's rasterizer gives a cell from its area (even-odd, as Qt fills ovals).
 inline uint coverageOf(long area)
 {
@@ -349,21 +368,40 @@ const DiscWriter::Outline& DiscWriter::outline(const QSizeF& size, const QTransf
     return m_outlines.last();
 }
 
-bool DiscWriter::fill(QImage& image, const QRect& clip, const QTransform& toDevice, const QRectF& oval,
-                      const QColor& color)
+const DiscWriter::Outline* DiscWriter::applies(const QImage& image, const QTransform& toDevice,
+                                               const QRectF& oval, const QColor& color)
 {
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() == 0.0 || toDevice.m22() == 0.0 ||
         (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) ||
         !(oval.width() > 0.0) || !(oval.height() > 0.0) || !color.isValid())
-        return false;
+        return nullptr;
     // Far enough inside the range where Qt cuts the corners to 1/64 pixel in an int without clipping.
     const QRectF device = toDevice.mapRect(oval);
     if (!(std::fabs(device.left()) < kMaxCoordinate) || !(std::fabs(device.right()) < kMaxCoordinate) ||
         !(std::fabs(device.top()) < kMaxCoordinate) || !(std::fabs(device.bottom()) < kMaxCoordinate))
-        return false;
+        return nullptr;
     const Outline& shape = outline(oval.size(), toDevice);
-    if (!shape.usable)
+    return shape.usable ? &shape : nullptr;
+}
+
+bool DiscWriter::writes(const QImage& image, const QTransform& toDevice, const QRectF& oval,
+                        const QColor& color)
+{
+    if (!applies(image, toDevice, oval, color))
         return false;
+    // The outline lies within the oval's box; cut to 1/64 pixel and widened to whole cells, its box is at
+    // most two cells wider and higher.
+    const QRectF device = toDevice.mapRect(oval);
+    return device.width() + 3.0 <= double(kMaxCells) && device.height() + 3.0 <= double(kMaxCells);
+}
+
+bool DiscWriter::fill(QImage& image, const QRect& clip, const QTransform& toDevice, const QRectF& oval,
+                      const QColor& color)
+{
+    const Outline* found = applies(image, toDevice, oval, color);
+    if (!found)
+        return false;
+    const Outline& shape = *found;
 
     // The corners moved onto the oval and mapped as Qt maps them, then cut to 1/64 pixel as Qt cuts them,
     // and the cells of their box as Qt bounds it.
@@ -430,4 +468,131 @@ bool DiscWriter::fill(QImage& image, const QRect& clip, const QTransform& toDevi
         }
     }
     return true;
+}
+
+bool DiscWriter::fillOnCores(QImage& image, const QList<Mark>& marks)
+{
+    if (g_piecesPerFill == 1 || marks.isEmpty() || image.isNull() || image.depth() != 32 ||
+        !image.isDetached())
+        return false;
+    const int bandCount = (image.width() + kColumnsPerBand - 1) / kColumnsPerBand;
+    if (bandCount < 2 || (g_piecesPerFill == 0 && bandCount < 2 * kMinBandsPerPiece))
+        return false;
+
+    // The columns each mark can write (its box, a pixel wider on either side for the cut to 1/64 pixel,
+    // within its clip), and the work in each band: a mark costs its cells, shared among the bands it
+    // reaches. Working out the transforms' types here leaves the threads only reading them.
+    const qsizetype count = marks.size();
+    std::vector<std::pair<int, int>> spans(std::size_t(count), std::pair(0, -1));
+    std::vector<double> weights(std::size_t(bandCount), 0.0);
+    double total = 0.0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Mark& mark = marks.at(i);
+        const QRectF device = mark.toDevice.mapRect(mark.oval);
+        // writes() keeps these well inside the range of an int.
+        const int first = std::max({int(std::floor(device.left())) - 1, mark.clip.left(), 0});
+        const int last = std::min({int(std::ceil(device.right())) + 1, mark.clip.right(), image.width() - 1});
+        if (first > last || mark.clip.isEmpty())
+            continue;
+        spans[std::size_t(i)] = {first, last};
+        const double cost = kMarkCost + (device.width() + 2.0) * (device.height() + 2.0);
+        const int firstBand = first / kColumnsPerBand;
+        const int lastBand = last / kColumnsPerBand;
+        for (int band = firstBand; band <= lastBand; ++band)
+            weights[std::size_t(band)] += cost / double(lastBand - firstBand + 1);
+        total += cost;
+    }
+
+    // A thread for each share of the work worth starting one for, on the cores nobody else computes on.
+    const int maxPieces = std::max(1, bandCount / kMinBandsPerPiece);
+    const int wanted = g_piecesPerFill > 0
+                           ? std::min(g_piecesPerFill, bandCount)
+                           : int(std::min<double>({double(CoreBudget::cores()), double(maxPieces),
+                                                   std::floor(total / kMinWorkPerThread)}));
+    if (wanted < 2)
+        return false;
+    const CoreBudget::Claim cores(wanted - 1);
+    if (g_piecesPerFill == 0 && cores.count() == 0)
+        return false;
+    // More pieces than threads: a thread that starts late, or a core taken by another program, then leaves
+    // its share to the others instead of keeping them all waiting.
+    const int pieces =
+        g_piecesPerFill > 0 ? wanted : std::min(maxPieces, (1 + cores.count()) * kPiecesPerThread);
+    // Consecutive bands of about equal work; every piece holds at least one band.
+    std::vector<int> edges{0};
+    double sum = 0.0;
+    for (int band = 0; band < bandCount && int(edges.size()) < pieces; ++band) {
+        sum += weights[std::size_t(band)];
+        const int piecesLeft = pieces - int(edges.size());
+        const int bandsLeft = bandCount - (band + 1);
+        if ((sum >= total * double(edges.size()) / double(pieces) && bandsLeft >= piecesLeft) ||
+            bandsLeft == piecesLeft)
+            edges.push_back((band + 1) * kColumnsPerBand);
+    }
+    edges.back() = std::min(edges.back(), image.width());
+    if (edges.back() < image.width())
+        edges.push_back(image.width());
+    const int pieceCount = int(edges.size()) - 1;
+
+    // Every thread writes through its own image over the same pixels and its own writer (whose outlines and
+    // cells are its own), each mark clipped to the piece's columns: a pixel gets the coverage the whole
+    // mark gives it, from the marks in their order.
+    uchar* const bits = image.bits();
+    const int imageWidth = image.width();
+    const int imageHeight = image.height();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const QImage::Format format = image.format();
+    auto paintPiece = [&](DiscWriter& writer, int left, int right) {
+        QImage pixels(bits, imageWidth, imageHeight, bytesPerLine, format);
+        const QRect columns(left, 0, right - left, imageHeight);
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto [first, last] = spans[std::size_t(i)];
+            if (last < left || first >= right)
+                continue;
+            const Mark& mark = marks.at(i);
+            writer.fill(pixels, mark.clip.intersected(columns), mark.toDevice, mark.oval, mark.color);
+        }
+    };
+    // Each piece is written by the one thread that takes it; a piece a thread failed on is written here
+    // after they have all finished.
+    std::vector<char> painted(std::size_t(pieceCount), 0);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        try {
+            DiscWriter writer;
+            for (int i = next.fetch_add(1); i < pieceCount; i = next.fetch_add(1)) {
+                paintPiece(writer, edges[std::size_t(i)], edges[std::size_t(i) + 1]);
+                painted[std::size_t(i)] = 1;
+            }
+        } catch (const std::exception&) {
+        }
+    };
+    {
+        // Joined however this block is left; a thread that cannot start leaves its pieces to the others.
+        std::vector<std::jthread> helpers;
+        try {
+            helpers.reserve(std::size_t(cores.count()));
+            for (int i = 0; i < std::min(cores.count(), pieceCount - 1); ++i)
+                helpers.emplace_back(work);
+        } catch (const std::exception&) {
+        }
+        work();
+    }
+    DiscWriter writer;
+    for (int i = 0; i < pieceCount; ++i) {
+        if (!painted[std::size_t(i)])
+            paintPiece(writer, edges[std::size_t(i)], edges[std::size_t(i) + 1]);
+    }
+    g_fillsSplit.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+void DiscWriter::setPiecesPerFill(int pieces)
+{
+    g_piecesPerFill = std::max(0, pieces);
+}
+
+int DiscWriter::fillsSplit()
+{
+    return g_fillsSplit.load(std::memory_order_relaxed);
 }

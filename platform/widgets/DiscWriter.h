@@ -32,6 +32,30 @@ public:
     // pixels). False, with nothing written, where this does not apply: the caller then paints it with Qt.
     bool fill(QImage& image, const QRect& clip, const QTransform& toDevice, const QRectF& oval,
               const QColor& color);
+    // True when fill() would write this oval rather than leave it to Qt (a few ovals of almost the largest
+    // size it writes get false here all the same): such an oval can wait to be written with others.
+    bool writes(const QImage& image, const QTransform& toDevice, const QRectF& oval, const QColor& color);
+
+    // An oval waiting to be written, with what fill() takes for it as it was when it was drawn.
+    struct Mark
+    {
+        QRectF oval;
+        QColor color;
+        QRect clip;
+        QTransform toDevice;
+    };
+    // Writes marks (each one that writes() accepted for image), in their order, into image by several
+    // threads at once, each into its own columns of the pixels and with the marks that reach them; the same
+    // pixels as fill() gives them one after another. The image must be one no copy shares, and nothing else
+    // may touch it until this returns. False, with nothing written, where it does not pay (few or small
+    // marks, a narrow image, no free core).
+    static bool fillOnCores(QImage& image, const QList<Mark>& marks);
+
+    // For tests: the number of column pieces marks that pay are split into, whatever the cores and the
+    // work (0, the default: as the work and the cores give; 1: never split), and how many runs of marks
+    // have been split so far.
+    static void setPiecesPerFill(int pieces);
+    static int fillsSplit();
 
 private:
     // The polygon Qt fills for an oval of one size at one scale, from the oval's top left corner in user
@@ -45,6 +69,10 @@ private:
         bool usable = false;
     };
     const Outline& outline(const QSizeF& size, const QTransform& toDevice);
+    // The checks fill() makes before it works out the oval's corners: the oval's outline, or nullptr where
+    // it does not apply.
+    const Outline* applies(const QImage& image, const QTransform& toDevice, const QRectF& oval,
+                           const QColor& color);
 
     QList<Outline> m_outlines;
     // Per pixel cell of the oval's box, the rasterizer's cover and area; kept between ovals.

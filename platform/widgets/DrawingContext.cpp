@@ -226,7 +226,7 @@ PainterDrawingContext::PainterDrawingContext(QPainter& painter) : m_painter(pain
     // A pass nested in another (a view rendered into another's painter) paints after what the outer one
     // has drawn so far.
     if (auto* outer = dynamic_cast<PainterDrawingContext*>(DrawingContext::current()))
-        outer->flushBars();
+        outer->flushWaiting();
     if (painter.isActive() && painter.hasClipping() && isRaster() &&
         painter.deviceTransform().type() <= QTransform::TxScale) {
         m_clipPixels = painter.deviceTransform().mapRect(painter.clipBoundingRect());
@@ -237,7 +237,7 @@ PainterDrawingContext::PainterDrawingContext(QPainter& painter) : m_painter(pain
 PainterDrawingContext::~PainterDrawingContext()
 {
     if (m_painter.isActive())
-        flushBars();
+        flushWaiting();
     // States a pass left saved (a scope never ends early) still leave the painter as it was.
     while (savedStateCount() > 0 && m_painter.isActive())
         restoreGraphicsState();
@@ -526,6 +526,7 @@ bool PainterDrawingContext::fillLineRect(QPointF from, QPointF to, double width,
     if (!m_bars.isEmpty() &&
         (image != m_barImage || l != m_barLeft || r != m_barRight || m_pixelClip != m_barClip))
         flushBars();
+    flushMarks();
     m_barImage = image;
     m_barLeft = l;
     m_barRight = r;
@@ -537,8 +538,31 @@ bool PainterDrawingContext::fillLineRect(QPointF from, QPointF to, double width,
 bool PainterDrawingContext::writeOval(const QRectF& oval)
 {
     QImage* image = pixelTarget();
-    return image && m_pixelClipUsable &&
-           m_discs.fill(*image, m_pixelClip, m_painter.deviceTransform(), oval, brush(fillColor()).color());
+    if (!image || !m_pixelClipUsable)
+        return false;
+    const QTransform toDevice = m_painter.deviceTransform();
+    const QColor& color = brush(fillColor()).color();
+    if (image != m_markImage)
+        flushMarks();
+    if (!m_discs.writes(*image, toDevice, oval, color)) {
+        flushMarks();
+        return m_discs.fill(*image, m_pixelClip, toDevice, oval, color);
+    }
+    m_markImage = image;
+    m_marks.append({oval, color, m_pixelClip, toDevice});
+    return true;
+}
+
+void PainterDrawingContext::flushMarks()
+{
+    if (m_marks.isEmpty())
+        return;
+    const QList<DiscWriter::Mark> marks = std::move(m_marks);
+    m_marks.clear();
+    if (DiscWriter::fillOnCores(*m_markImage, marks))
+        return;
+    for (const DiscWriter::Mark& mark : marks)
+        m_discs.fill(*m_markImage, mark.clip, mark.toDevice, mark.oval, mark.color);
 }
 
 const QBrush& PainterDrawingContext::brush(const Color& color)
@@ -576,7 +600,7 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
                 return;
             if (path.lineCapStyle() == BezierPath::LineCap::Butt && fillLineRect(from, to, width, key))
                 return;
-            flushBars();
+            flushWaiting();
             prepare();
             m_painter.setPen(pen(key));
             m_painter.drawLine(QLineF(from, to));
@@ -590,7 +614,7 @@ void PainterDrawingContext::strokePath(const BezierPath& path)
     const StrokeGeometry geometry = strokeGeometry(path);
     if (geometry.polylines.isEmpty() && geometry.shapes.isEmpty())
         return;
-    flushBars();
+    flushWaiting();
 
     QList<Polyline> pieces;
     QList<std::array<QPointF, 3>> bevels;
@@ -689,6 +713,7 @@ void PainterDrawingContext::fillPath(const BezierPath& path)
             return;
         if (ovalAlreadyPainted(oval) || writeOval(oval))
             return;
+        flushMarks();
         prepare();
         m_painter.setPen(Qt::NoPen);
         m_painter.setBrush(brush(fillColor()));
@@ -699,6 +724,7 @@ void PainterDrawingContext::fillPath(const BezierPath& path)
     const QPainterPath qtPath = path.toPainterPath();
     if (qtPath.isEmpty())
         return;
+    flushMarks();
     prepare();
     m_painter.fillPath(qtPath, brush(fillColor()));
 }
@@ -706,7 +732,7 @@ void PainterDrawingContext::fillPath(const BezierPath& path)
 void PainterDrawingContext::drawText(const QString& text, QPointF topLeft, const QFont& font,
                                      const Color& color)
 {
-    flushBars();
+    flushWaiting();
     endOvalRun();
     if (text.isEmpty() || !std::isfinite(topLeft.x()) || !std::isfinite(topLeft.y()))
         return;
@@ -718,7 +744,7 @@ void PainterDrawingContext::drawText(const QString& text, QPointF topLeft, const
 
 void PainterDrawingContext::frameRect(const QRectF& rect)
 {
-    flushBars();
+    flushWaiting();
     endOvalRun();
     const QRectF r = rect.normalized();
     if (!(r.width() > 0.0) || !(r.height() > 0.0) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
@@ -735,7 +761,6 @@ void PainterDrawingContext::frameRect(const QRectF& rect)
 
 void PainterDrawingContext::saveGraphicsState()
 {
-    flushBars();
     m_pixelClipWorkedOut = false;
     // Ovals under a clip may not be painted; the run of merged ones starts again on either side of it.
     endOvalRun();
@@ -747,7 +772,6 @@ void PainterDrawingContext::restoreGraphicsState()
 {
     if (savedStateCount() == 0)
         return;
-    flushBars();
     m_pixelClipWorkedOut = false;
     endOvalRun();
     DrawingContext::restoreGraphicsState();
@@ -756,7 +780,6 @@ void PainterDrawingContext::restoreGraphicsState()
 
 void PainterDrawingContext::clipToRect(const QRectF& rect)
 {
-    flushBars();
     m_pixelClipWorkedOut = false;
     endOvalRun();
     const QRectF r = rect.normalized();

@@ -85,7 +85,7 @@ private:
 // operation would cost more than drawing a bar of a graph. Code that paints on the painter directly
 // during a pass sets the pen and brush it needs, as any QPainter user does, clips only through the
 // context (which keeps track of the clip for the pixels it writes itself, see below), and takes the painter
-// from painter(), which first paints the bars the context keeps waiting.
+// from painter(), which first paints the bars and marks the context keeps waiting.
 //
 // Pens and brushes are kept for the context's lifetime (one pass), keyed by colour and line style, so a
 // pass that alternates a few colours does not build a pen per stroke. Nothing drawn is kept.
@@ -100,8 +100,9 @@ private:
 // pixel, is written straight into the pixels of an image (the screen's cached picture, a PNG), exactly as
 // Qt's raster engine paints that rectangle but without its work per row and span: the bars of a graph.
 // So is an oval filled on such an image (the marks), exactly as Qt fills it (see DiscWriter), where the
-// painter's state lets the pixels be written directly. Vector devices (PDF, printers) get every oval and
-// every path as they are.
+// painter's state lets the pixels be written directly; marks drawn one after another wait and are then
+// written together, by several threads where there are enough of them (see flushWaiting). Vector devices
+// (PDF, printers) get every oval and every path as they are.
 //
 // A raster painter that clips when the context is made (a view drawing part of its picture again) is
 // handed only the ovals and line pieces that can reach the pixels the clip lets through; what it paints
@@ -115,7 +116,7 @@ public:
     // The painter, with everything drawn so far painted on it.
     QPainter& painter() const
     {
-        const_cast<PainterDrawingContext*>(this)->flushBars();
+        const_cast<PainterDrawingContext*>(this)->flushWaiting();
         return m_painter;
     }
 
@@ -176,8 +177,20 @@ private:
     // The painter's image while it can be written directly (m_pixelClip then says where, unless
     // m_pixelClipUsable is false: its clip is not a rectangle of whole device pixels); nullptr otherwise.
     QImage* pixelTarget();
-    // Paints the bars waiting in m_bars; every other operation calls it first.
+    // Paints the bars waiting in m_bars.
     void flushBars();
+    // Writes the marks waiting in m_marks, on several cores where that pays.
+    void flushMarks();
+    // Bars and marks wait while nothing else is drawn: each carries the clip, transform and colour it was
+    // drawn with, so clipping and saving or restoring the state leave them waiting. Everything else that
+    // paints (Qt painting, a nested pass, the painter taken by painter(), the end of the pass) writes them
+    // first, bars before marks; a bar writes the marks waiting, a mark the bars waiting, so only one kind
+    // waits at a time and they land in the order they were drawn.
+    void flushWaiting()
+    {
+        flushBars();
+        flushMarks();
+    }
 
     QPainter& m_painter;
     bool m_prepared = false;
@@ -212,6 +225,9 @@ private:
     qint64 m_barLeft = 0;
     qint64 m_barRight = 0;
     QRect m_barClip;
+    // The marks written into m_markImage's pixels, waiting, in their order.
+    QList<DiscWriter::Mark> m_marks;
+    QImage* m_markImage = nullptr;
 };
 
 // A painter context made current for the guard's lifetime: what a paint event or an export sets up.

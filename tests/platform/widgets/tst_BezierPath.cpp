@@ -1,6 +1,7 @@
 #include "DrawingTestSupport.h"
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/Color.h"
+#include "platform/widgets/DiscWriter.h"
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/StringDrawing.h"
 
@@ -510,22 +511,31 @@ void TestBezierPath::marksPaintAsQtPaintsThem_data()
     // Where the painter clips when the context is made, and where the drawing clips (empty for none).
     QTest::addColumn<QRectF>("painterClip");
     QTest::addColumn<QRectF>("drawingClip");
+    // How many column pieces the marks are written in (0: as the cores and the work give).
+    QTest::addColumn<int>("pieces");
 
     const QRectF none;
     const QImage::Format argb = QImage::Format_ARGB32_Premultiplied;
     const QImage::Format rgb = QImage::Format_RGB32;
-    QTest::newRow("screen") << argb << 1.0 << 1.0 << none << none;
-    QTest::newRow("high-density screen") << argb << 1.0 << 2.0 << none << none;
-    QTest::newRow("export") << rgb << 2.0 << 1.0 << none << none;
-    QTest::newRow("1.5 times the size") << rgb << 1.5 << 1.0 << none << none;
+    QTest::newRow("screen") << argb << 1.0 << 1.0 << none << none << 0;
+    QTest::newRow("high-density screen") << argb << 1.0 << 2.0 << none << none << 0;
+    QTest::newRow("export") << rgb << 2.0 << 1.0 << none << none << 0;
+    QTest::newRow("1.5 times the size") << rgb << 1.5 << 1.0 << none << none << 0;
     // On whole device pixels: written within them; elsewhere left to Qt.
-    QTest::newRow("painter clipped on whole pixels") << argb << 2.0 << 1.0 << QRectF(10.5, 4, 20, 30) << none;
+    QTest::newRow("painter clipped on whole pixels")
+        << argb << 2.0 << 1.0 << QRectF(10.5, 4, 20, 30) << none << 0;
     QTest::newRow("painter clipped between pixels")
-        << rgb << 1.0 << 1.0 << QRectF(10.5, 4.25, 20, 30) << none;
-    QTest::newRow("drawing clipped") << rgb << 1.0 << 1.0 << none << QRectF(12, 3, 15, 25);
-    QTest::newRow("both clipped") << argb << 2.0 << 1.0 << QRectF(9, 2, 30, 40) << QRectF(15, 6, 25, 22);
+        << rgb << 1.0 << 1.0 << QRectF(10.5, 4.25, 20, 30) << none << 0;
+    QTest::newRow("drawing clipped") << rgb << 1.0 << 1.0 << none << QRectF(12, 3, 15, 25) << 0;
+    QTest::newRow("both clipped") << argb << 2.0 << 1.0 << QRectF(9, 2, 30, 40) << QRectF(15, 6, 25, 22) << 0;
     QTest::newRow("both clipped, high-density screen")
-        << argb << 1.0 << 2.0 << QRectF(9.5, 2, 30, 40) << QRectF(15, 6.5, 25, 22);
+        << argb << 1.0 << 2.0 << QRectF(9.5, 2, 30, 40) << QRectF(15, 6.5, 25, 22) << 0;
+    // The marks between the bars written by threads, each into its own columns.
+    QTest::newRow("screen, on cores") << argb << 1.0 << 1.0 << none << none << 3;
+    QTest::newRow("export, on cores") << rgb << 2.0 << 1.0 << none << none << 5;
+    QTest::newRow("high-density screen, on cores") << argb << 1.0 << 2.0 << none << none << 4;
+    QTest::newRow("both clipped, on cores")
+        << argb << 2.0 << 1.0 << QRectF(9, 2, 30, 40) << QRectF(15, 6, 25, 22) << 2;
 }
 
 void TestBezierPath::marksPaintAsQtPaintsThem()
@@ -535,27 +545,33 @@ void TestBezierPath::marksPaintAsQtPaintsThem()
     QFETCH(double, ratio);
     QFETCH(QRectF, painterClip);
     QFETCH(QRectF, drawingClip);
+    QFETCH(int, pieces);
 
     // A score graph's drawing in little: marks at fractional places over and under bars (which wait to be
-    // written), a translucent highlight disc among them and translucent marks over that.
+    // written, as the marks do), a translucent highlight disc among them and translucent marks over that,
+    // and some marks clipped on their own (as marks outside the ranges are).
     struct Shape
     {
         QRectF oval;
         QLineF bar;
         Color color;
+        QRectF clip;
     };
     const Color faint(0.8, 0.85, 1.0, 0.6);
     const Color translucent(0.55, 0.45, 0.83, 0.66);
-    QList<Shape> shapes{{{}, QLineF(20.3, 5.2, 20.3, 50.7), Color::redColor()}};
+    QList<Shape> shapes{{{}, QLineF(20.3, 5.2, 20.3, 50.7), Color::redColor(), {}}};
     for (int i = 0; i < 40; ++i) {
         const QPointF centre(3.0 + std::fmod(i * 7.31, 54.0), 2.0 + std::fmod(i * 11.17, 56.0));
-        shapes.append({QRectF(centre - QPointF(2.5, 2.5), QSizeF(5, 5)), {}, Color::blackColor()});
+        shapes.append({QRectF(centre - QPointF(2.5, 2.5), QSizeF(5, 5)),
+                       {},
+                       Color::blackColor(),
+                       i % 6 == 2 ? QRectF(5, 8, 40, 30) : QRectF()});
         if (i == 20)
-            shapes.append({QRectF(20.4, 18.7, 20, 20), {}, faint});
+            shapes.append({QRectF(20.4, 18.7, 20, 20), {}, faint, {}});
         if (i == 30)
-            shapes.append({{}, QLineF(40.6, 55.0, 40.6, 10.1), Color::blueColor()});
+            shapes.append({{}, QLineF(40.6, 55.0, 40.6, 10.1), Color::blueColor(), {}});
         if (i % 4 == 1)
-            shapes.append({QRectF(centre - QPointF(1.2, 3.6), QSizeF(7.1, 6.3)), {}, translucent});
+            shapes.append({QRectF(centre - QPointF(1.2, 3.6), QSizeF(7.1, 6.3)), {}, translucent, {}});
     }
     auto canvas = [&]() {
         QImage image((QSizeF(60, 60) * scale * ratio).toSize(), format);
@@ -565,6 +581,7 @@ void TestBezierPath::marksPaintAsQtPaintsThem()
     };
 
     QImage drawn = canvas();
+    const int splitBefore = DiscWriter::fillsSplit();
     {
         QPainter painter(&drawn);
         painter.scale(scale, scale);
@@ -574,14 +591,22 @@ void TestBezierPath::marksPaintAsQtPaintsThem()
         GraphicsStateScope state;
         if (!drawingClip.isEmpty())
             rectClip(drawingClip);
+        DiscWriter::setPiecesPerFill(pieces);
         for (const Shape& shape : shapes) {
             shape.color.set();
-            if (shape.oval.isEmpty())
+            if (shape.oval.isEmpty()) {
                 line({shape.bar.p1(), shape.bar.p2()}, 9.0).stroke();
-            else
+            } else if (!shape.clip.isEmpty()) {
+                GraphicsStateScope clipped;
+                rectClip(shape.clip);
                 BezierPath::bezierPathWithOvalInRect(shape.oval).fill();
+            } else {
+                BezierPath::bezierPathWithOvalInRect(shape.oval).fill();
+            }
         }
     }
+    DiscWriter::setPiecesPerFill(0);
+    QVERIFY(pieces == 0 || DiscWriter::fillsSplit() > splitBefore);
     QImage expected = canvas();
     {
         QPainter painter(&expected);
@@ -596,9 +621,13 @@ void TestBezierPath::marksPaintAsQtPaintsThem()
                 painter.setPen(QPen(shape.color.toQColor(), 9.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
                 painter.drawLine(shape.bar);
             } else {
+                painter.save();
+                if (!shape.clip.isEmpty())
+                    painter.setClipRect(shape.clip, Qt::IntersectClip);
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(shape.color.toQColor());
                 painter.drawEllipse(shape.oval);
+                painter.restore();
             }
         }
     }

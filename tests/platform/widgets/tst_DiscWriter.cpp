@@ -63,6 +63,8 @@ private slots:
     void fillsAsQtFills();
     void leavesToQtWhatItCannotWrite_data();
     void leavesToQtWhatItCannotWrite();
+    void fillsOnCoresAsOneAfterAnother_data() { fillsAsQtFills_data(); }
+    void fillsOnCoresAsOneAfterAnother();
 };
 
 void TestDiscWriter::fillsAsQtFills_data()
@@ -171,6 +173,59 @@ void TestDiscWriter::leavesToQtWhatItCannotWrite()
     DiscWriter writer;
     QVERIFY(!writer.fill(image, image.rect(), toDevice, oval, Qt::black));
     QCOMPARE(image, before);
+}
+
+void TestDiscWriter::fillsOnCoresAsOneAfterAnother()
+{
+    // The same ovals written by threads, each into its own columns, must give the pixels of one writer
+    // filling them in order, also where each has its own clip (a graph clips some marks to its series area).
+    QFETCH(double, scale);
+    QFETCH(QImage::Format, format);
+    QFETCH(QSizeF, size);
+    QFETCH(QColor, color);
+    QFETCH(QRect, clip);
+
+    const QSize pixels = (QSizeF(48, 40) * scale).toSize();
+    const QImage blank = canvas(pixels, format);
+    const QRect area = clip.isEmpty() ? blank.rect() : clip;
+    const QTransform toDevice = QTransform::fromScale(scale, scale);
+    const QList<QRect> clips{area, area.adjusted(3, 2, -7, -4), QRect(),
+                             area.intersected(QRect(0, 0, 17, 999))};
+    QRandomGenerator random(20261219);
+    QImage expected = blank;
+    DiscWriter writer;
+    QList<DiscWriter::Mark> marks;
+    for (int i = 0; i < 300; ++i) {
+        const double x = random.generateDouble() * (48 + 2 * size.width()) - size.width();
+        const double y = random.generateDouble() * (40 + 2 * size.height()) - size.height();
+        const DiscWriter::Mark mark{QRectF(QPointF(x - size.width() / 2, y - size.height() / 2), size),
+                                    i % 9 == 4 ? QColor(20, 140, 90, 200) : color, clips.at(i % 5 % 4),
+                                    toDevice};
+        QVERIFY(writer.writes(expected, mark.toDevice, mark.oval, mark.color));
+        QVERIFY(writer.fill(expected, mark.clip, mark.toDevice, mark.oval, mark.color));
+        marks.append(mark);
+    }
+    QVERIFY(expected != blank);
+    for (const int pieces : {2, 3, 7, 1000}) {
+        QImage written = blank;
+        written.detach();
+        const int before = DiscWriter::fillsSplit();
+        DiscWriter::setPiecesPerFill(pieces);
+        const bool split = DiscWriter::fillOnCores(written, marks);
+        DiscWriter::setPiecesPerFill(0);
+        QVERIFY(split);
+        QCOMPARE(DiscWriter::fillsSplit(), before + 1);
+        QVERIFY2(
+            expected == written,
+            qPrintable(QStringLiteral("%1 pieces: %2").arg(pieces).arg(firstDifference(expected, written))));
+    }
+    // Asked for one piece, nothing is split and nothing written.
+    QImage untouched = blank;
+    untouched.detach();
+    DiscWriter::setPiecesPerFill(1);
+    QVERIFY(!DiscWriter::fillOnCores(untouched, marks));
+    DiscWriter::setPiecesPerFill(0);
+    QCOMPARE(untouched, blank);
 }
 
 QTEST_MAIN(TestDiscWriter)

@@ -1,6 +1,7 @@
 #include "DrawingTestSupport.h"
 #include "platform/widgets/BezierPath.h"
 #include "platform/widgets/Color.h"
+#include "platform/widgets/DiscWriter.h"
 #include "platform/widgets/DrawingContext.h"
 #include "platform/widgets/LineBands.h"
 
@@ -8,6 +9,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 using namespace DrawingTestSupport;
 
@@ -97,9 +99,75 @@ int differing(const QImage& a, const QImage& b)
     return count;
 }
 
+// A score graph's marks in many places, with what a graph draws among them.
+struct Marks
+{
+    double scale = 1.0;
+    QRectF painterClip;
+    // Every third mark clipped to its own rectangle (as marks outside the ranges are to the series area).
+    bool clipsChange = false;
+    // Drawn after half the marks: 0 nothing, 1 a bar (which waits to be written as the marks do), 2 the
+    // score line (split over threads too).
+    int between = 0;
+    bool translucent = false;
+};
+
+// The marks drawn with their writing split into `pieces` (1: never split), in one pass, or with each run
+// of marks in a pass of its own (so written before what follows), and whether any run was split.
+std::pair<QImage, bool> draw(const Marks& scene, int pieces, bool passPerRun)
+{
+    QImage image = whiteImage(int(360 * scene.scale), int(120 * scene.scale));
+    const int before = DiscWriter::fillsSplit();
+    DiscWriter::setPiecesPerFill(pieces);
+    LineBands::setPiecesPerStroke(pieces);
+    {
+        QPainter painter(&image);
+        painter.scale(scene.scale, scene.scale);
+        if (!scene.painterClip.isEmpty())
+            painter.setClipRect(scene.painterClip);
+        std::optional<PainterContextGuard> guard(std::in_place, painter);
+        const Color translucent(0.55, 0.45, 0.83, 0.66);
+        constexpr int kMarks = 1500;
+        for (int i = 0; i < kMarks; ++i) {
+            if (i == kMarks / 2 && scene.between != 0) {
+                if (passPerRun)
+                    guard.emplace(painter);
+                if (scene.between == 1) {
+                    Color::blueColor().set();
+                    BezierPath bar;
+                    bar.moveToPoint({180.3, 5.2});
+                    bar.lineToPoint({180.3, 110.7});
+                    bar.setLineWidth(9.0);
+                    bar.stroke();
+                } else {
+                    Color::grayColor().set();
+                    zigzag(1.0, false).stroke();
+                }
+                if (passPerRun)
+                    guard.emplace(painter);
+            }
+            const QPointF centre(-4.0 + std::fmod(i * 7.31, 368.0), -3.0 + std::fmod(i * 11.17, 126.0));
+            (scene.translucent && i % 3 == 1 ? translucent : Color::blackColor()).set();
+            const BezierPath mark = BezierPath::bezierPathWithOvalInRect(
+                QRectF(centre - QPointF(2.5, 2.5), QSizeF(i % 7 == 3 ? 7.0 : 5.0, 5.0)));
+            if (scene.clipsChange && i % 3 == 0) {
+                GraphicsStateScope state;
+                rectClip(QRectF(20 + i % 50, 10 + i % 30, 200, 60));
+                mark.fill();
+            } else {
+                mark.fill();
+            }
+        }
+    }
+    DiscWriter::setPiecesPerFill(0);
+    LineBands::setPiecesPerStroke(0);
+    return {image, DiscWriter::fillsSplit() > before};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Scene)
+Q_DECLARE_METATYPE(Marks)
 
 // Long lines stroked by several threads, each into its own columns of the image, against one thread.
 class TestLineBands : public QObject
@@ -116,6 +184,9 @@ private slots:
     void thinHairlinesKeepTheirPixels_data();
     void thinHairlinesKeepTheirPixels();
     void shortLinesStayOnOneThread();
+    void marksOnCoresPaintWhatOneThreadPaints_data();
+    void marksOnCoresPaintWhatOneThreadPaints();
+    void fewMarksStayOnOneThread();
 };
 
 void TestLineBands::scenes_data()
@@ -218,6 +289,57 @@ void TestLineBands::shortLinesStayOnOneThread()
     }
     QCOMPARE(LineBands::strokesSplit(), before);
     QVERIFY(!inkBounds(image).isEmpty());
+}
+
+void TestLineBands::marksOnCoresPaintWhatOneThreadPaints_data()
+{
+    QTest::addColumn<Marks>("scene");
+    QTest::addColumn<int>("pieces");
+    const QRectF none;
+    QTest::newRow("many marks") << Marks{1.0, none, false, 0, false} << 3;
+    QTest::newRow("many marks at twice the size") << Marks{2.0, none, false, 0, false} << 5;
+    QTest::newRow("a piece per band") << Marks{1.0, none, false, 0, false} << 1000;
+    QTest::newRow("clip changes between marks") << Marks{1.0, none, true, 0, false} << 4;
+    QTest::newRow("clip changes at twice the size") << Marks{2.0, none, true, 0, false} << 3;
+    QTest::newRow("marks, a bar, marks") << Marks{1.0, none, false, 1, false} << 4;
+    QTest::newRow("marks, a bar, marks at twice the size") << Marks{2.0, none, true, 1, false} << 6;
+    QTest::newRow("marks, the line, marks") << Marks{1.0, none, false, 2, false} << 3;
+    QTest::newRow("marks, the line, marks at twice the size") << Marks{2.0, none, true, 2, true} << 4;
+    QTest::newRow("translucent marks") << Marks{1.0, none, false, 0, true} << 5;
+    QTest::newRow("painter clipped") << Marks{1.0, QRectF(41, 13, 230, 70), true, 1, true} << 4;
+    QTest::newRow("painter clipped at twice the size")
+        << Marks{2.0, QRectF(41, 13, 230, 70), false, 2, false} << 3;
+}
+
+void TestLineBands::marksOnCoresPaintWhatOneThreadPaints()
+{
+    // Marks wait while nothing else is drawn and are then written by threads, each into its own columns;
+    // the picture must be that of one thread, and that of writing them before whatever follows them.
+    QFETCH(Marks, scene);
+    QFETCH(int, pieces);
+    const auto [split, splitDone] = draw(scene, pieces, false);
+    const auto [one, oneSplit] = draw(scene, 1, false);
+    const auto [inOrder, inOrderSplit] = draw(scene, 1, true);
+    QVERIFY(splitDone);
+    QVERIFY(!oneSplit);
+    QVERIFY(inkBounds(one).width() > one.width() / 2);
+    QVERIFY2(split == one, qPrintable(QStringLiteral("%1 pixels differ").arg(differing(split, one))));
+    QVERIFY2(one == inOrder, qPrintable(QStringLiteral("%1 pixels differ").arg(differing(one, inOrder))));
+}
+
+void TestLineBands::fewMarksStayOnOneThread()
+{
+    // A few dozen marks cost less than starting a thread.
+    QImage image = whiteImage(360, 120);
+    const int before = DiscWriter::fillsSplit();
+    {
+        QPainter painter(&image);
+        PainterContextGuard guard(painter);
+        for (int i = 0; i < 40; ++i)
+            BezierPath::bezierPathWithOvalInRect(QRectF(i * 9.0, 50.0, 5.0, 5.0)).fill();
+    }
+    QCOMPARE(DiscWriter::fillsSplit(), before);
+    QVERIFY(inkBounds(image).width() > 300);
 }
 
 QTEST_MAIN(TestLineBands)
