@@ -1,6 +1,6 @@
 #include "platform/widgets/DiscWriter.h"
 
-#include "platform/core/CoreBudget.h"
+#include "platform/core/ColumnPieces.h"
 #include "platform/widgets/PixelBlend.h"
 
 #include <QPainterPath>
@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -503,36 +501,17 @@ bool DiscWriter::fillOnCores(QImage& image, const QList<Mark>& marks)
         total += cost;
     }
 
-    // A thread for each share of the work worth starting one for, on the cores nobody else computes on.
-    const int maxPieces = std::max(1, bandCount / kMinBandsPerPiece);
-    const int wanted = g_piecesPerFill > 0
-                           ? std::min(g_piecesPerFill, bandCount)
-                           : int(std::min<double>({double(CoreBudget::cores()), double(maxPieces),
-                                                   std::floor(total / kMinWorkPerThread)}));
-    if (wanted < 2)
+    const ColumnPieces pieces({.width = image.width(),
+                               .bandPixels = kColumnsPerBand,
+                               .weights = &weights,
+                               .total = total,
+                               .effort = total,
+                               .forcedPieces = g_piecesPerFill,
+                               .minBandsPerPiece = kMinBandsPerPiece,
+                               .minWorkPerThread = kMinWorkPerThread,
+                               .piecesPerThread = kPiecesPerThread});
+    if (!pieces.splits())
         return false;
-    const CoreBudget::Claim cores(wanted - 1);
-    if (g_piecesPerFill == 0 && cores.count() == 0)
-        return false;
-    // More pieces than threads: a thread that starts late, or a core taken by another program, then leaves
-    // its share to the others instead of keeping them all waiting.
-    const int pieces =
-        g_piecesPerFill > 0 ? wanted : std::min(maxPieces, (1 + cores.count()) * kPiecesPerThread);
-    // Consecutive bands of about equal work; every piece holds at least one band.
-    std::vector<int> edges{0};
-    double sum = 0.0;
-    for (int band = 0; band < bandCount && int(edges.size()) < pieces; ++band) {
-        sum += weights[std::size_t(band)];
-        const int piecesLeft = pieces - int(edges.size());
-        const int bandsLeft = bandCount - (band + 1);
-        if ((sum >= total * double(edges.size()) / double(pieces) && bandsLeft >= piecesLeft) ||
-            bandsLeft == piecesLeft)
-            edges.push_back((band + 1) * kColumnsPerBand);
-    }
-    edges.back() = std::min(edges.back(), image.width());
-    if (edges.back() < image.width())
-        edges.push_back(image.width());
-    const int pieceCount = int(edges.size()) - 1;
 
     // Every thread writes through its own image over the same pixels and its own writer (whose outlines and
     // cells are its own), each mark clipped to the piece's columns: a pixel gets the coverage the whole
@@ -542,7 +521,8 @@ bool DiscWriter::fillOnCores(QImage& image, const QList<Mark>& marks)
     const int imageHeight = image.height();
     const qsizetype bytesPerLine = image.bytesPerLine();
     const QImage::Format format = image.format();
-    auto paintPiece = [&](DiscWriter& writer, int left, int right) {
+    auto paintPiece = [&](int left, int right) {
+        DiscWriter writer;
         QImage pixels(bits, imageWidth, imageHeight, bytesPerLine, format);
         const QRect columns(left, 0, right - left, imageHeight);
         for (qsizetype i = 0; i < count; ++i) {
@@ -553,36 +533,7 @@ bool DiscWriter::fillOnCores(QImage& image, const QList<Mark>& marks)
             writer.fill(pixels, mark.clip.intersected(columns), mark.toDevice, mark.oval, mark.color);
         }
     };
-    // Each piece is written by the one thread that takes it; a piece a thread failed on is written here
-    // after they have all finished.
-    std::vector<char> painted(std::size_t(pieceCount), 0);
-    std::atomic<int> next{0};
-    auto work = [&] {
-        try {
-            DiscWriter writer;
-            for (int i = next.fetch_add(1); i < pieceCount; i = next.fetch_add(1)) {
-                paintPiece(writer, edges[std::size_t(i)], edges[std::size_t(i) + 1]);
-                painted[std::size_t(i)] = 1;
-            }
-        } catch (const std::exception&) {
-        }
-    };
-    {
-        // Joined however this block is left; a thread that cannot start leaves its pieces to the others.
-        std::vector<std::jthread> helpers;
-        try {
-            helpers.reserve(std::size_t(cores.count()));
-            for (int i = 0; i < std::min(cores.count(), pieceCount - 1); ++i)
-                helpers.emplace_back(work);
-        } catch (const std::exception&) {
-        }
-        work();
-    }
-    DiscWriter writer;
-    for (int i = 0; i < pieceCount; ++i) {
-        if (!painted[std::size_t(i)])
-            paintPiece(writer, edges[std::size_t(i)], edges[std::size_t(i) + 1]);
-    }
+    pieces.run(paintPiece);
     g_fillsSplit.fetch_add(1, std::memory_order_relaxed);
     return true;
 }

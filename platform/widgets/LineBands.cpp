@@ -1,6 +1,6 @@
 #include "platform/widgets/LineBands.h"
 
-#include "platform/core/CoreBudget.h"
+#include "platform/core/ColumnPieces.h"
 
 #include <QImage>
 #include <QMap>
@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -326,37 +324,17 @@ bool LineBands::strokeOnCores(QPainter& painter, QImage& image, const QRect& pix
         }
     }
 
-    // A thread for each share of the work worth starting one for, on the cores nobody else computes on.
-    const double effort = total * (wide ? kWideLineCost : 1.0);
-    const int maxPieces = std::max(1, bandCount / kMinBandsPerPiece);
-    const int wanted = g_piecesPerStroke > 0
-                           ? std::min(g_piecesPerStroke, bandCount)
-                           : int(std::min<double>({double(CoreBudget::cores()), double(maxPieces),
-                                                   std::floor(effort / kMinWorkPerThread)}));
-    if (wanted < 2)
+    const ColumnPieces pieces({.width = image.width(),
+                               .bandPixels = kBandPixels,
+                               .weights = &weights,
+                               .total = total,
+                               .effort = total * (wide ? kWideLineCost : 1.0),
+                               .forcedPieces = g_piecesPerStroke,
+                               .minBandsPerPiece = kMinBandsPerPiece,
+                               .minWorkPerThread = kMinWorkPerThread,
+                               .piecesPerThread = kPiecesPerThread});
+    if (!pieces.splits())
         return false;
-    const CoreBudget::Claim cores(wanted - 1);
-    if (g_piecesPerStroke == 0 && cores.count() == 0)
-        return false;
-    // More pieces than threads: a thread that starts late, or a core taken by another program, then
-    // leaves its share to the others instead of keeping them all waiting.
-    const int pieces =
-        g_piecesPerStroke > 0 ? wanted : std::min(maxPieces, (1 + cores.count()) * kPiecesPerThread);
-    // Consecutive bands of about equal work; every piece holds at least one band.
-    std::vector<int> edges{0};
-    double sum = 0.0;
-    for (int band = 0; band < bandCount && int(edges.size()) < pieces; ++band) {
-        sum += weights[std::size_t(band)];
-        const int piecesLeft = pieces - int(edges.size());
-        const int bandsLeft = bandCount - (band + 1);
-        if ((sum >= total * double(edges.size()) / double(pieces) && bandsLeft >= piecesLeft) ||
-            bandsLeft == piecesLeft)
-            edges.push_back((band + 1) * kBandPixels);
-    }
-    edges.back() = std::min(edges.back(), image.width());
-    if (edges.back() < image.width())
-        edges.push_back(image.width());
-    const int count = int(edges.size()) - 1;
 
     const StrokeSetup setup{&lines,
                             &triangles,
@@ -377,34 +355,7 @@ bool LineBands::strokeOnCores(QPainter& painter, QImage& image, const QRect& pix
                             image.height(),
                             image.width(),
                             image.format()};
-    // Each piece is written by the one thread that takes it; a piece a thread failed on is painted here
-    // after they have all finished.
-    std::vector<char> painted(std::size_t(count), 0);
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            try {
-                paintPiece(setup, edges[std::size_t(i)], edges[std::size_t(i) + 1]);
-                painted[std::size_t(i)] = 1;
-            } catch (const std::exception&) {
-            }
-        }
-    };
-    {
-        // Joined however this block is left; a thread that cannot start leaves its pieces to the others.
-        std::vector<std::jthread> helpers;
-        try {
-            helpers.reserve(std::size_t(cores.count()));
-            for (int i = 0; i < std::min(cores.count(), count - 1); ++i)
-                helpers.emplace_back(work);
-        } catch (const std::exception&) {
-        }
-        work();
-    }
-    for (int i = 0; i < count; ++i) {
-        if (!painted[std::size_t(i)])
-            paintPiece(setup, edges[std::size_t(i)], edges[std::size_t(i) + 1]);
-    }
+    pieces.run([&setup](int left, int right) { paintPiece(setup, left, right); });
     g_strokesSplit.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
