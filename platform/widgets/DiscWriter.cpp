@@ -454,7 +454,8 @@ bool DiscWriter::fill(QImage& image, const QRect& clip, const QTransform& toDevi
     const long lastColumn = visible.right() - left;
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
         const int* row = m_cells.data() + 2 * (y - top) * (width + 1);
-        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride) + left;
+        // Indexed from the row's start: the cells may begin left of the image.
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
         long cover = 0;
         for (long column = 0; column < firstColumn; ++column)
             cover += row[2 * column];
@@ -462,7 +463,7 @@ bool DiscWriter::fill(QImage& image, const QRect& clip, const QTransform& toDevi
             cover += row[2 * column];
             const uint coverage = coverageOf(cover * 2 * kOnePixel - row[2 * column + 1]);
             if (coverage > 0)
-                blendOver(line[column], premultiplied, coverage);
+                blendOver(line[left + column], premultiplied, coverage);
         }
     }
     return true;
