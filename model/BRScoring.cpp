@@ -133,6 +133,18 @@ void keepDay(Days& days, quint64 key, const BRScoring::AgeCounter::LocalDay& day
     days.byMoment.insert(key, day);
 }
 
+// The day kept for a moment, or converted now and kept when `keep()` allows it after the conversion.
+template <typename Keep> BRScoring::AgeCounter::LocalDay lookUpDay(Days& days, const Date& date, Keep keep)
+{
+    const quint64 key = momentKey(date);
+    if (const auto found = days.byMoment.constFind(key); found != days.byMoment.cend())
+        return *found;
+    const BRScoring::AgeCounter::LocalDay day = localDayOf(date);
+    if (keep())
+        keepDay(days, key, day);
+    return day;
+}
+
 } // namespace
 
 BRScoring::AgeCounter::AgeCounter(const std::optional<Date>& birthDate)
@@ -156,16 +168,9 @@ BRScoring::AgeCounter::LocalDay BRScoring::AgeCounter::localDayOf(const Date& da
     switch (m_zone) {
     case Zone::UnsetTZ:
         return ::localDayOf(date);
-    case Zone::NamedByTZ: {
+    case Zone::NamedByTZ:
         // agesOf labelled the days with TZ before the count and drops them if TZ differs after it.
-        Days& days = threadDays();
-        const quint64 key = momentKey(date);
-        if (const auto found = days.byMoment.constFind(key); found != days.byMoment.cend())
-            return *found;
-        const LocalDay day = ::localDayOf(date);
-        keepDay(days, key, day);
-        return day;
-    }
+        return lookUpDay(threadDays(), date, [] { return true; });
     case Zone::ReadAtEachLookup:
         break;
     }
@@ -173,14 +178,10 @@ BRScoring::AgeCounter::LocalDay BRScoring::AgeCounter::localDayOf(const Date& da
     if (!zone)
         return ::localDayOf(date);
     Days& days = daysOfZone(QByteArrayView(zone));
-    const quint64 key = momentKey(date);
-    if (const auto found = days.byMoment.constFind(key); found != days.byMoment.cend())
-        return *found;
-    const LocalDay day = ::localDayOf(date);
-    const char* after = std::getenv("TZ");
-    if (after && days.zone == after)
-        keepDay(days, key, day);
-    return day;
+    return lookUpDay(days, date, [&days] {
+        const char* after = std::getenv("TZ");
+        return after && days.zone == after;
+    });
 }
 
 std::int64_t BRScoring::AgeCounter::monthsTo(const Date& examDate, const LocalDay& examDay) const
