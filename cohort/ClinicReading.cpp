@@ -109,7 +109,6 @@ PatientSummary readPatientSummary(const QString& path)
         try {
             summary = summarizePatient(*patient);
         } catch (const std::exception& e) {
-            summary = PatientSummary();
             summary.problem = tr("cannot be read: %1").arg(QString::fromLocal8Bit(e.what()));
         }
     } else {
