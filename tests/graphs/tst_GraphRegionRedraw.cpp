@@ -78,6 +78,29 @@ QImage screenPicture(QWidget* window)
     return static_cast<const QImage*>(device)->copy();
 }
 
+// The legend as the window shows it now against what is behind it with the legend's drawing over it (its
+// text and frame, no background): the legend is hidden, keeping its place, for the window to paint it.
+void compareWithWhatIsBehind(QWidget* window, BRLegendView* legend)
+{
+    const QImage shown = screenPicture(window);
+    QSizePolicy policy = legend->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    legend->setSizePolicy(policy);
+    legend->hide();
+    const qreal ratio = window->devicePixelRatioF();
+    const QPoint place = legend->mapTo(window, QPoint());
+    const QRect pixels(place * ratio, legend->size() * ratio);
+    QTRY_VERIFY(screenPicture(window).copy(pixels) != shown.copy(pixels));
+    QImage expected = screenPicture(window);
+    expected.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&expected);
+        painter.translate(place);
+        legend->drawForOutput(painter);
+    }
+    QCOMPARE(shown.copy(pixels), expected.copy(pixels));
+}
+
 } // namespace
 
 class TestGraphRegionRedraw : public QObject
@@ -284,25 +307,9 @@ void TestGraphRegionRedraw::legendShowsWhatIsBehindIt()
     tabs->removeEventFilter(&panePaints);
     QCOMPARE(legend->testAttribute(Qt::WA_OpaquePaintEvent), opaque);
     QCOMPARE(panePaints.rects.isEmpty(), opaque);
-    const QImage shown = screenPicture(window);
-
-    // What is behind the legend, with the legend's drawing over it: its text and frame, no background.
-    QSizePolicy policy = legend->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    legend->setSizePolicy(policy);
-    legend->hide();
-    const qreal ratio = window->devicePixelRatioF();
-    const QPoint place = legend->mapTo(window, QPoint());
-    const QRect pixels(place * ratio, legend->size() * ratio);
-    QTRY_VERIFY(screenPicture(window).copy(pixels) != shown.copy(pixels));
-    QImage expected = screenPicture(window);
-    expected.setDevicePixelRatio(ratio);
-    {
-        QPainter painter(&expected);
-        painter.translate(place);
-        legend->drawForOutput(painter);
-    }
-    QCOMPARE(shown.copy(pixels), expected.copy(pixels));
+    compareWithWhatIsBehind(window, legend);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(fixture.errors.isEmpty(), qPrintable(fixture.errors.join(u'\n')));
 }
 
@@ -329,23 +336,7 @@ void TestGraphRegionRedraw::legendFollowsAHolderMovedAcrossColours()
     // Painted with the colour it knew, then again over what is behind it now, at the next turns.
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    const QImage shown = screenPicture(&window);
-    QSizePolicy policy = legend->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    legend->setSizePolicy(policy);
-    legend->hide();
-    const qreal ratio = window.devicePixelRatioF();
-    const QPoint place = legend->mapTo(&window, QPoint());
-    const QRect pixels(place * ratio, legend->size() * ratio);
-    QTRY_VERIFY(screenPicture(&window).copy(pixels) != shown.copy(pixels));
-    QImage expected = screenPicture(&window);
-    expected.setDevicePixelRatio(ratio);
-    {
-        QPainter painter(&expected);
-        painter.translate(place);
-        legend->drawForOutput(painter);
-    }
-    QCOMPARE(shown.copy(pixels), expected.copy(pixels));
+    compareWithWhatIsBehind(&window, legend);
 }
 
 QTEST_MAIN(TestGraphRegionRedraw)
