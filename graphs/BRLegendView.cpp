@@ -69,7 +69,10 @@ double lineStep(double height, double notesLabelHeight, double lineHeight)
 
 } // namespace
 
-BRLegendView::BRLegendView(QWidget* parent) : QWidget(parent) {}
+BRLegendView::BRLegendView(QWidget* parent)
+    : QWidget(parent), m_fittedLines(static_cast<qsizetype>(std::size(kLines)))
+{
+}
 
 BRLegendView::~BRLegendView() = default;
 
@@ -132,8 +135,6 @@ QString BRLegendView::fittedLine(qsizetype line, const QString& text, const QSiz
 {
     // A line drawn again as it stands (most lines at every draw, the note between keystrokes elsewhere)
     // is not fitted again.
-    if (m_fittedLines.size() != static_cast<qsizetype>(std::size(kLines)))
-        m_fittedLines.resize(static_cast<qsizetype>(std::size(kLines)));
     FittedLine& fitted = m_fittedLines[line];
     const QFont font = attributes.resolvedFont();
     if (!fitted.valid || fitted.size != size || fitted.text != text || fitted.font != font) {
