@@ -67,7 +67,8 @@ public:
     using QObject::QObject;
     QString text;
     QFont font;
-    std::shared_ptr<const TextBlockLayout> layout;
+    // Not const here: kept to be laid out again in place.
+    std::shared_ptr<TextBlockLayout> layout;
 };
 QPointer<LastLayout> g_lastLayout;
 
@@ -211,11 +212,10 @@ std::shared_ptr<const TextBlockLayout> TextBlockLayout::shared(const QString& te
     if (last.layout && last.font == font && last.layout.use_count() == 1) {
         // Held by no one else: laid out again with the new text, in the text engine it has (its fonts
         // already resolved), as a note typed key by key is.
-        auto& layout = const_cast<TextBlockLayout&>(*last.layout);
-        layout.m_layout->setText(normalizedText(text));
-        layout.layOut();
+        last.layout->m_layout->setText(normalizedText(text));
+        last.layout->layOut();
     } else {
-        last.layout = std::make_shared<const TextBlockLayout>(text, font);
+        last.layout = std::make_shared<TextBlockLayout>(text, font);
         last.font = font;
     }
     last.text = text;
