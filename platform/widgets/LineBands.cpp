@@ -16,8 +16,8 @@
 namespace {
 
 // Width of the bands of device pixels in which raster devices stroke wide open lines.
-constexpr double kStrokeBandPixels = 32.0;
 constexpr int kBandPixels = 32;
+constexpr double kStrokeBandPixels = kBandPixels;
 
 // Lines shorter than this are not worth looking at; a piece holds at least kMinBandsPerPiece bands.
 constexpr qsizetype kMinSegments = 256;
