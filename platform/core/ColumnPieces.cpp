@@ -33,9 +33,10 @@ int wantedPieces(const ColumnPieces::Work& work)
 
 } // namespace
 
-ColumnPieces::ColumnPieces(const Work& work) : m_cores(std::max(0, wantedPieces(work) - 1))
+ColumnPieces::ColumnPieces(const Work& work) : ColumnPieces(work, wantedPieces(work)) {}
+
+ColumnPieces::ColumnPieces(const Work& work, int wanted) : m_cores(std::max(0, wanted - 1))
 {
-    const int wanted = wantedPieces(work);
     if (wanted < 2 || (work.forcedPieces == 0 && m_cores.count() == 0))
         return;
     const int bandCount = bandCountOf(work);

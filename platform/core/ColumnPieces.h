@@ -45,6 +45,9 @@ public:
     void run(const std::function<void(int left, int right)>& paint) const;
 
 private:
+    // wanted: the pieces the work asks for, before the cores are claimed.
+    ColumnPieces(const Work& work, int wanted);
+
     CoreBudget::Claim m_cores;
     std::vector<int> m_edges;
 };
