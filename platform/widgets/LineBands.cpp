@@ -19,6 +19,12 @@ namespace {
 constexpr int kBandPixels = 32;
 constexpr double kStrokeBandPixels = kBandPixels;
 
+// The band that holds device column x.
+qint64 bandOf(double x)
+{
+    return static_cast<qint64>(std::floor(x / kStrokeBandPixels));
+}
+
 // Lines shorter than this are not worth looking at; a piece holds at least kMinBandsPerPiece bands.
 constexpr qsizetype kMinSegments = 256;
 constexpr int kMinBandsPerPiece = 2;
@@ -135,8 +141,8 @@ void paintPiece(const StrokeSetup& setup, int left, int right)
             from = to;
             if (setup.wide) {
                 // The bands strokeInBands enters the segment in, as it works them out.
-                const auto first = std::max<qint64>(firstBand, qint64(std::floor(low / kStrokeBandPixels)));
-                const auto last = std::min<qint64>(lastBand, qint64(std::floor(high / kStrokeBandPixels)));
+                const auto first = std::max<qint64>(firstBand, bandOf(low));
+                const auto last = std::min<qint64>(lastBand, bandOf(high));
                 for (qint64 band = first; band <= last; ++band)
                     bands[band - firstBand].append({l, i});
             } else if (high >= left && low < right) {
@@ -248,10 +254,8 @@ void LineBands::strokeInBands(QPainter& painter, const Lines& lines, const QTran
                 // Far off any device: one band takes it whole, as Qt would clip it.
                 bands[std::numeric_limits<qint64>::min()].append({l, i});
             } else {
-                const auto first =
-                    std::max(firstBand, static_cast<qint64>(std::floor(left / kStrokeBandPixels)));
-                const auto last =
-                    std::min(lastBand, static_cast<qint64>(std::floor(right / kStrokeBandPixels)));
+                const auto first = std::max(firstBand, bandOf(left));
+                const auto last = std::min(lastBand, bandOf(right));
                 for (qint64 band = first; band <= last; ++band)
                     bands[band].append({l, i});
             }
@@ -316,8 +320,8 @@ bool LineBands::strokeOnCores(QPainter& painter, QImage& image, const QRect& pix
                 return false;
             if (high < 0.0 || low >= double(image.width()))
                 continue;
-            const int first = int(std::floor(std::max(low, 0.0) / kStrokeBandPixels));
-            const int last = int(std::floor(std::min(high, double(image.width() - 1)) / kStrokeBandPixels));
+            const int first = int(bandOf(std::max(low, 0.0)));
+            const int last = int(bandOf(std::min(high, double(image.width() - 1))));
             for (int band = first; band <= last; ++band)
                 weights[std::size_t(band)] += cost / double(last - first + 1);
             total += cost;
