@@ -499,7 +499,7 @@ bool PainterDrawingContext::fillLineRect(QPointF from, QPointF to, double width,
         return false;
     // Thinner lines Qt draws with its hairline stroker, whose edges differ.
     const double w = width * std::fabs(transform.m11());
-    if (!(w > 1.0) || !std::isfinite(w) || key.color.alphaComponent() < 1.0)
+    if (!(w > 1.0) || !std::isfinite(w) || !(key.color.alphaComponent() >= 1.0))
         return false;
     const QPointF a = transform.map(from);
     const QPointF b = transform.map(to);

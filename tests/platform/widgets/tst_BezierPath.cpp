@@ -406,7 +406,7 @@ void TestBezierPath::straightSegmentsPaintAsQtPaintsThem()
     QFETCH(bool, across);
 
     // Overlapping bars of several widths at fractional places, ends between pixels, in opaque colours
-    // over each other and over the background; and one too thin to be a rectangle.
+    // over each other and over the background; one too thin to be a rectangle, and one not opaque.
     struct Bar
     {
         double at;
@@ -423,7 +423,9 @@ void TestBezierPath::straightSegmentsPaintAsQtPaintsThem()
                           {21.5, 5.0, 30.0, 4.4, Color::greenColor()},
                           {22.1, 30.0, 50.9, 1.7, Color::orangeColor()},
                           {30.0, 8.6, 20.3, 0.5, Color::purpleColor()},
-                          {33.33, 0.4, 44.4, 12.0, Color::blackColor()}};
+                          {33.33, 0.4, 44.4, 12.0, Color::blackColor()},
+                          // An alpha that is not a number paints nothing, as Qt takes it for 0.
+                          {45.2, 2.5, 50.0, 6.0, {0.2, 0.4, 0.6, std::numeric_limits<double>::quiet_NaN()}}};
     auto point = [&](double at, double along) { return across ? QPointF(along, at) : QPointF(at, along); };
     auto canvas = [&]() {
         QImage image((QSizeF(60, 60) * scale).toSize(), format);
