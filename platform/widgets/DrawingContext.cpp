@@ -348,11 +348,10 @@ void PainterDrawingContext::flushBars()
     for (qsizetype j = 0; j < bars.size(); ++j) {
         const PendingBar& bar = bars.at(j);
         const QRgb color = bar.color;
+        // The bars are opaque (see fillLineRect).
         auto blend = [color](QRgb& pixel, uint alpha) {
-            if (alpha >= 255)
-                pixel = color;
-            else if (alpha > 0)
-                pixel = byteMul(color, alpha) + byteMul(pixel, 255 - alpha);
+            if (alpha > 0)
+                blendOver(pixel, color, alpha);
         };
         const auto [from, to] = rowsOf(bar);
         for (int y = from; y <= to; ++y) {
