@@ -19,7 +19,6 @@
 #include <QMainWindow>
 #include <QMetaMethod>
 #include <QTranslator>
-#include <system_error>
 
 namespace {
 
@@ -78,19 +77,17 @@ const ApplicationDescription& mainBundle()
     return registeredBundle();
 }
 
-ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) : m_description(description)
+ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description)
+    : m_description(description), m_imageFormats(warmUpImageFormatsAndDates)
 {
     // Before the first date is read or drawn; the program keeps the zone it started in. (Done already where
     // the font configuration started loading before the application object.)
     LocalTimeZone::fixForThisProcess();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         SystemFonts::load();
-        try {
-            m_imageFormats = std::thread(warmUpImageFormatsAndDates);
-        } catch (const std::system_error&) {
-            // No thread to spare: the plug-ins and the date data load when first needed, as they would
-            // anyway.
-        }
+        // With no thread to spare, the plug-ins and the date data load when first needed, as they would
+        // anyway.
+        m_imageFormats.start();
     }
     if (!m_description.organizationName.isEmpty())
         QCoreApplication::setOrganizationName(m_description.organizationName);
@@ -111,8 +108,7 @@ ApplicationLaunch::ApplicationLaunch(const ApplicationDescription& description) 
 
 ApplicationLaunch::~ApplicationLaunch()
 {
-    if (m_imageFormats.joinable())
-        m_imageFormats.join();
+    m_imageFormats.join();
     SystemFonts::join();
     // The autosaver lets go of the documents first, so that those still open keep their copies; documents
     // go before the interface objects that may have created them.

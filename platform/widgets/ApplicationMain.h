@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/WarmUp.h"
 #include "platform/widgets/DocumentController.h"
 
 #include <QList>
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class Autosaver;
 class SingleInstance;
@@ -74,7 +74,7 @@ private:
 
     ApplicationDescription m_description;
     // Loads Qt's image format plug-ins and the locale's date format data beside the start-up.
-    std::thread m_imageFormats;
+    WarmUp m_imageFormats;
     std::unique_ptr<QObject> m_interfaceOwner;
     std::unique_ptr<DocumentController> m_controller;
     std::unique_ptr<Autosaver> m_autosaver;
