@@ -86,8 +86,9 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
             reason = tr("An unexpected internal error occurred.");
         }
     };
+    const bool besideWindow = document->decodesBesideWindow();
     bool built = true;
-    if (document->decodesBesideWindow()) {
+    if (besideWindow) {
         // A long series takes as long to decode, and its bytes about as long to hash, as the window takes
         // to build: all at once. The futures are always waited for before the document can go. Where no
         // thread can be started, the deferred policy lets the work run here, at get(), instead of failing.
@@ -111,7 +112,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     }
 
     m_documents.append(document);
-    if (!built || !(document->decodesBesideWindow() ? finishWindow(document) : makeWindow(document))) {
+    if (!built || !(besideWindow ? finishWindow(document) : makeWindow(document))) {
         m_documents.removeAll(document);
         delete document;
         return nullptr;
