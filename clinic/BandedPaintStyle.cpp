@@ -16,11 +16,11 @@ void BandedPaintStyle::drawComplexControl(ComplexControl control, const QStyleOp
 {
     const QRect area = option ? option->rect : QRect();
     const qreal ratio = painter && painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    // The band's height in the device's pixels.
+    // The band's height in the painter's units, at most kBandSize of the device's pixel rows.
     const int band = std::max(1, static_cast<int>(std::floor(kBandSize / ratio)));
     // Only a vertical bar, only onto the raster painter, in its own rows: under a scale or rotation the
     // bands would not bound the fills.
-    const bool vertical = option && option->state.testFlag(State_Horizontal) == false;
+    const bool vertical = option && !option->state.testFlag(State_Horizontal);
     if (control != CC_ScrollBar || !vertical || !painter || !painter->paintEngine() ||
         painter->paintEngine()->type() != QPaintEngine::Raster ||
         painter->transform().type() > QTransform::TxTranslate || area.height() <= band) {
