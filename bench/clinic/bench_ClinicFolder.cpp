@@ -49,6 +49,11 @@ public:
     };
 
     TimingApplication(int& argc, char** argv) : QApplication(argc, argv) { clock.start(); }
+    ~TimingApplication() override
+    {
+        if (m_schedStat >= 0)
+            ::close(m_schedStat);
+    }
     bool notify(QObject* receiver, QEvent* event) override
     {
         const qint64 start = clock.nsecsElapsed();
