@@ -3,8 +3,8 @@
 #include "model/BRScoring.h"
 #include "model/PatientRecordArchive.h"
 #include "tests/support/DocumentTestSupport.h"
+#include "tests/support/ZoneScope.h"
 
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <algorithm>
@@ -174,13 +174,7 @@ void tst_BRDocumentSeries::agesFollowAChangeOfZone_data()
 void tst_BRDocumentSeries::agesFollowAChangeOfZone()
 {
     QFETCH(bool, opened);
-    const QByteArray before = qgetenv("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (before.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", before);
-    });
+    const ZoneScope restoreZone;
     // Noon UTC is midnight in both zones, a day later in the east: born 30 March and examined 29 April in
     // the west (under a month), born 31 March and examined 30 April in the east (a month).
     const QByteArray west = "WWW12";

@@ -1,9 +1,9 @@
 // The examinations' arithmetic: ages (run in several time zones, CTest setting TZ), which examinations
 // have an age to plot, the age axis bounds, the age text and the click distance.
 #include "model/BRScoring.h"
+#include "tests/support/ZoneScope.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimeZone>
 #include <limits>
@@ -137,13 +137,7 @@ void tst_BRScoring::hasAge()
 
 void tst_BRScoring::zoneChangeLeavesNoStaleDay()
 {
-    const QByteArray before = qgetenv("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (before.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", before);
-    });
+    const ZoneScope restoreZone;
     // Midnight of 1 January 2020 twelve hours west of UTC, and midnight of 29 February there, which is
     // midnight of 1 March twelve hours east: one month in either zone, two if the zones' days were mixed.
     const QByteArray west = "WWW12";
